@@ -1,0 +1,1 @@
+// The GTK application shell.
