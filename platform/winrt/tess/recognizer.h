@@ -1,0 +1,28 @@
+#pragma once
+
+// Text recognition over Tesseract: the language choice from the user's locale and a pool of
+// engines shared by concurrent callers.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace winrt::tess {
+
+// A decoded picture: BGRA8 pixels, `stride` bytes per row, `height` rows.
+struct Image {
+    std::uint32_t width = 0, height = 0, stride = 0;
+    std::vector<std::uint8_t> bgra;
+};
+
+// Installed Tesseract language codes for the user's locale, in preference order; empty when none
+// of the user's languages is installed.
+std::vector<std::string> user_profile_languages();
+
+// The recognised text (lines joined by "\n"), or an HRESULT when the image is refused (for
+// example larger than 10,000 px on a side) or the engine fails.
+std::expected<std::string, std::int32_t> recognize(const Image& image,
+                                                   const std::vector<std::string>& languages);
+
+} // namespace winrt::tess
