@@ -1,0 +1,75 @@
+// The application shell: builder, service registrations, build and event loop. The shell's
+// window-system code lives in gtk/; nothing here needs its headers.
+#pragma once
+
+#include "acl.h"
+#include "context.h"
+#include "invoke.h"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// What a failing build or run reports.
+struct Error {
+    std::string kind;
+    std::string message;
+};
+// The error's debug form, e.g. Error { kind: "Runtime", message: "cannot open display" }.
+std::string debug_form(const Error& error);
+
+// What a service sees of the running application.
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+    virtual const Context& context() const = 0;
+    // The files the user picked in the file dialog, which the file-system service may read.
+    virtual void allow_picked_file(const std::string& path) = 0;
+    virtual bool is_picked_file(std::string_view path) const = 0;
+    // Runs a function on the main thread (the thread that owns the window system).
+    virtual void run_on_main(std::function<void()> work) = 0;
+};
+
+// A service's handler: answers the named command of this service and returns true, or returns
+// false when the service has no such command (the shell then rejects the call as not found).
+using ServiceHandler = std::function<bool(AppHandle& app, std::string_view command, Invoke& call)>;
+
+struct ServiceRegistration {
+    std::string name;
+    ServiceHandler handler;
+    std::function<void(AppHandle&)> setup;
+    // A script that runs in every page before the page's own scripts; may be empty.
+    std::string init_script;
+};
+
+struct Builder {
+    std::vector<ServiceRegistration> services;
+    CommandHandler command_handler;
+};
+
+Builder default_builder();
+void add_service(Builder& builder, ServiceRegistration service);
+void set_command_handler(Builder& builder, CommandHandler handler);
+
+// The stock services the program registers.
+ServiceRegistration fs_service();
+ServiceRegistration dialog_service();
+ServiceRegistration opener_service();
+
+class App;
+struct AppDeleter {
+    void operator()(App* app) const;
+};
+using AppPtr = std::unique_ptr<App, AppDeleter>;
+
+// Initialises the window system and prepares the configured windows.
+std::expected<AppPtr, Error> build(Builder builder, Context context);
+// Creates the windows and runs the event loop; ends the process with the loop's exit code.
+[[noreturn]] void run(AppPtr app);
+
+} // namespace shell

@@ -1,0 +1,191 @@
+// The command bridge between the page and the native side.
+//
+// The page's invoke() sends each call as a fetch POST to the bridge scheme: the command name is
+// the path, the argument record the body (JSON text, or raw bytes for a Uint8Array or
+// ArrayBuffer). The origin of the call is taken from the Origin header that the engine sets, which
+// a page cannot forge; only the application's own pages count as local.
+#include "../dispatch.h"
+#include "app_impl.h"
+
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <string>
+
+namespace shell {
+namespace {
+
+constexpr const char* kBridge = R"js((() => {
+  const endpoint = 'scribolt-ipc://localhost/';
+  let next = 1;
+  const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
+  async function invoke(cmd, args = {}, options = {}) {
+    let body = args;
+    if (typeof Blob !== 'undefined' && body instanceof Blob) body = await body.arrayBuffer();
+    const kind = isBytes(body) ? 'bytes' : 'json';
+    if (kind === 'json') body = JSON.stringify(body === undefined ? {} : body);
+    const callback = next++;
+    const error = next++;
+    const url = endpoint + encodeURIComponent(cmd) + '?kind=' + kind +
+      '&callback=' + callback + '&error=' + error;
+    const response = await fetch(url, { method: 'POST', body, cache: 'no-store' });
+    const type = response.headers.get('Content-Type') || '';
+    const value = type.startsWith('application/json')
+      ? await response.json() : await response.arrayBuffer();
+    if (!response.ok) throw value;
+    return value;
+  }
+  Object.defineProperty(window, '__MIREL_INTERNALS__', {
+    value: Object.freeze({ invoke }), writable: false, configurable: false,
+  });
+})();)js";
+
+std::string query_value(const char* query, const char* key) {
+    if (!query) {
+        return {};
+    }
+    auto* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+    if (!params) {
+        return {};
+    }
+    const auto* value = static_cast<const char*>(g_hash_table_lookup(params, key));
+    std::string out = value ? value : "";
+    g_hash_table_unref(params);
+    return out;
+}
+
+std::uint32_t query_number(const char* query, const char* key) {
+    const auto text = query_value(query, key);
+    return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+Bytes read_body(WebKitURISchemeRequest* request) {
+    Bytes body;
+    auto stream = gtk::GPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) {
+        return body;
+    }
+    std::uint8_t chunk[16384];
+    for (;;) {
+        const gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
+        if (n <= 0) {
+            break;
+        }
+        body.insert(body.end(), chunk, chunk + n);
+    }
+    return body;
+}
+
+// Finishes a bridge request with the command's reply. Runs on the main thread.
+void finish(WebKitURISchemeRequest* request, bool local, const InvokeResponse& response) {
+    std::string text;
+    const char* type = "application/json";
+    GBytes* bytes = nullptr;
+    if (const auto* raw = std::get_if<Bytes>(&response.value)) {
+        type = "application/octet-stream";
+        bytes = g_bytes_new(raw->data(), raw->size());
+    } else {
+        text = std::get<Json>(response.value).dump(-1, ' ', false, Json::error_handler_t::replace);
+        bytes = g_bytes_new(text.data(), text.size());
+    }
+    const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
+    auto stream = gtk::GPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    auto reply = gtk::GPtr<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), size));
+    webkit_uri_scheme_response_set_content_type(reply.get(), type);
+    webkit_uri_scheme_response_set_status(reply.get(), response.ok ? 200 : 400, nullptr);
+    auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (local) {
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
+    }
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(reply.get(), headers); // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
+    auto& app = *static_cast<App*>(user_data);
+    auto* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin_header = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    const bool local = origin_header && std::strcmp(origin_header, kAppOrigin) == 0;
+    const acl::Origin origin{local, origin_header ? origin_header : ""};
+
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (method && std::strcmp(method, "OPTIONS") == 0) {
+        finish(request, local, InvokeResponse::success(Json(nullptr)));
+        return;
+    }
+
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    auto parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
+    std::string command;
+    std::string query;
+    if (parsed) {
+        const char* path = g_uri_get_path(parsed);
+        char* decoded = g_uri_unescape_string(path && *path == '/' ? path + 1 : path, nullptr);
+        command = decoded ? decoded : "";
+        g_free(decoded);
+        query = g_uri_get_query(parsed) ? g_uri_get_query(parsed) : "";
+        g_uri_unref(parsed);
+    }
+
+    Invoke call;
+    call.command = command;
+    call.callback = query_number(query.c_str(), "callback");
+    call.error = query_number(query.c_str(), "error");
+    auto body = read_body(request);
+    if (query_value(query.c_str(), "kind") == "bytes") {
+        call.body = std::move(body);
+    } else {
+        auto json = Json::parse(body.begin(), body.end(), nullptr, false);
+        call.body = json.is_discarded() ? Json::object() : std::move(json);
+    }
+    auto* view = webkit_uri_scheme_request_get_web_view(request);
+    if (view) {
+        const auto* label =
+            static_cast<const char*>(g_object_get_data(G_OBJECT(view), "shell-label"));
+        call.webview_label = label ? label : "";
+        call.window_label = call.webview_label;
+    }
+
+    // The reply may come from any thread; the request is finished on the main thread, and not
+    // at all once the web view that made it is gone.
+    auto pending_request = std::make_shared<gtk::GPtr<WebKitURISchemeRequest>>(
+        gtk::GPtr<WebKitURISchemeRequest>::share(request));
+    auto* weak_view = new GWeakRef;
+    g_weak_ref_init(weak_view, view);
+    auto weak = std::shared_ptr<GWeakRef>(weak_view, [](GWeakRef* w) {
+        g_weak_ref_clear(w);
+        delete w;
+    });
+    AppHandle* handle = &app;
+    // The request moves into the closure that runs on the main thread, so that its last
+    // reference is always dropped there.
+    call.reply =
+        ReplyChannel([handle, pending_request, weak, local](InvokeResponse response) mutable {
+            handle->run_on_main([pending_request = std::move(pending_request),
+                                 weak = std::move(weak), local, response = std::move(response)] {
+                auto* alive = static_cast<WebKitWebView*>(g_weak_ref_get(weak.get()));
+                if (!alive) {
+                    return;
+                }
+                finish(pending_request->get(), local, response);
+                g_object_unref(alive);
+            });
+        });
+
+    dispatch(app, app.services(), app.command_handler(), std::move(call), origin);
+}
+
+} // namespace
+
+std::string bridge_script() {
+    return kBridge;
+}
+
+void register_ipc_scheme(App& app, WebKitWebContext* context) {
+    webkit_web_context_register_uri_scheme(context, kIpcScheme, handle_ipc, &app, nullptr);
+}
+
+} // namespace shell

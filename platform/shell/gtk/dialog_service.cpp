@@ -1,0 +1,170 @@
+// The file-dialog service: "open" shows the system's dialog for opening files, "message" a
+// message box. A file the user picks is added to the file-system service's scope before the
+// reply, so the page may read exactly the file it was given.
+#include "app_impl.h"
+
+#include <cctype>
+#include <string>
+
+namespace shell {
+namespace {
+
+// Replaces the page's alert and confirm with the dialog service's message boxes.
+constexpr const char* kInitScript = R"js((() => {
+  const invoke = (cmd, args) => window.__MIREL_INTERNALS__.invoke(cmd, args);
+  window.alert = (message) => { invoke('plugin:dialog|message', { message: String(message) }); };
+  window.confirm = (message) => invoke('plugin:dialog|confirm', { message: String(message) });
+})();)js";
+
+// GTK's glob patterns are case-sensitive: "png" becomes "*.[pP][nN][gG]".
+std::string case_blind_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (const unsigned char c : extension) {
+        if (std::isalpha(c)) {
+            pattern += '[';
+            pattern += static_cast<char>(std::tolower(c));
+            pattern += static_cast<char>(std::toupper(c));
+            pattern += ']';
+        } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+            pattern += '[';
+            pattern += static_cast<char>(c);
+            pattern += ']';
+        } else {
+            pattern += static_cast<char>(c);
+        }
+    }
+    return pattern;
+}
+
+const Json& member(const Json& object, const char* key) {
+    static const Json null;
+    if (object.is_object()) {
+        if (auto it = object.find(key); it != object.end()) {
+            return *it;
+        }
+    }
+    return null;
+}
+
+void open_dialog(AppHandle& handle, Invoke& call) {
+    auto& app = static_cast<App&>(handle);
+    const auto* body = std::get_if<Json>(&call.body);
+    const Json& options = body ? member(*body, "options") : Json();
+    const bool multiple =
+        member(options, "multiple").is_boolean() && member(options, "multiple").get<bool>();
+    const bool directory =
+        member(options, "directory").is_boolean() && member(options, "directory").get<bool>();
+    const auto& title = member(options, "title");
+
+    auto* chooser = gtk_file_chooser_native_new(
+        title.is_string() ? title.get<std::string>().c_str() : "Open File",
+        app.window ? GTK_WINDOW(app.window) : nullptr,
+        directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
+        "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+    for (const auto& filter :
+         member(options, "filters").is_array() ? member(options, "filters") : Json::array()) {
+        auto* gtk_filter = gtk_file_filter_new();
+        const auto& name = member(filter, "name");
+        gtk_file_filter_set_name(gtk_filter,
+                                 name.is_string() ? name.get<std::string>().c_str() : "");
+        for (const auto& ext : member(filter, "extensions").is_array()
+                                   ? member(filter, "extensions")
+                                   : Json::array()) {
+            if (ext.is_string()) {
+                gtk_file_filter_add_pattern(gtk_filter,
+                                            case_blind_pattern(ext.get<std::string>()).c_str());
+            }
+        }
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), gtk_filter); // takes the filter
+    }
+    const auto& default_path = member(options, "defaultPath");
+    if (default_path.is_string()) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+                                            default_path.get<std::string>().c_str());
+    }
+
+    struct Pending {
+        App* app;
+        ReplyChannel reply;
+        bool multiple;
+    };
+    auto* pending = new Pending{&app, call.reply, multiple};
+    g_signal_connect(
+        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+            auto* p = static_cast<Pending*>(data);
+            Json result = nullptr;
+            if (response == GTK_RESPONSE_ACCEPT) {
+                Json paths = Json::array();
+                GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+                for (GSList* f = files; f; f = f->next) {
+                    const std::string path = static_cast<char*>(f->data);
+                    p->app->allow_picked_file(path);
+                    paths.push_back(path);
+                }
+                g_slist_free_full(files, g_free);
+                if (p->multiple) {
+                    result = std::move(paths);
+                } else if (!paths.empty()) {
+                    result = paths.front();
+                }
+            }
+            p->reply.resolve(InvokeResponse::success(std::move(result)));
+            delete p;
+            g_object_unref(dialog);
+        }),
+        pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void message_dialog(AppHandle& handle, Invoke& call) {
+    auto& app = static_cast<App&>(handle);
+    const auto* body = std::get_if<Json>(&call.body);
+    const Json& message = body ? member(*body, "message") : Json();
+    const Json& title = body ? member(*body, "title") : Json();
+    const Json& kind = body ? member(*body, "kind") : Json();
+    GtkMessageType type = GTK_MESSAGE_INFO;
+    if (kind == "warning") {
+        type = GTK_MESSAGE_WARNING;
+    } else if (kind == "error") {
+        type = GTK_MESSAGE_ERROR;
+    }
+    auto* dialog = gtk_message_dialog_new(
+        app.window ? GTK_WINDOW(app.window) : nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
+        message.is_string() ? message.get<std::string>().c_str() : "");
+    if (title.is_string()) {
+        gtk_window_set_title(GTK_WINDOW(dialog), title.get<std::string>().c_str());
+    }
+    auto* reply = new ReplyChannel(call.reply);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                         auto* r = static_cast<ReplyChannel*>(data);
+                         r->resolve(InvokeResponse::success(Json(response == GTK_RESPONSE_OK)));
+                         delete r;
+                         gtk_widget_destroy(GTK_WIDGET(d));
+                     }),
+                     reply);
+    gtk_widget_show_all(dialog);
+}
+
+} // namespace
+
+ServiceRegistration dialog_service() {
+    ServiceRegistration service;
+    service.name = "dialog";
+    service.init_script = kInitScript;
+    service.handler = [](AppHandle& app, std::string_view command, Invoke& call) {
+        if (command == "open") {
+            open_dialog(app, call);
+            return true;
+        }
+        if (command == "message") {
+            message_dialog(app, call);
+            return true;
+        }
+        return false;
+    };
+    return service;
+}
+
+} // namespace shell

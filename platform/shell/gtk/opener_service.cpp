@@ -1,0 +1,66 @@
+// The opener service: opens a URL with the desktop's default handler for its scheme, never
+// through a shell, and only when the opener's scope admits it.
+#include "app_impl.h"
+
+#include "../opener_policy.h"
+
+#include <gio/gio.h>
+
+namespace shell {
+namespace {
+
+// Link clicks that would leave the page (a new window, or Ctrl/Shift held) go to the opener.
+constexpr const char* kInitScript = R"js((() => {
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event.composedPath().find((el) => el instanceof Node && el.nodeName.toUpperCase() === 'A');
+    if (!link || !link.href) return;
+    if (!(link.target === '_blank' || event.ctrlKey || event.shiftKey)) return;
+    const url = new URL(link.href);
+    if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
+    event.preventDefault();
+    window.__MIREL_INTERNALS__.invoke('plugin:opener|open_url', { url: url.toString() });
+  });
+})();)js";
+
+void open_url(AppHandle& app, Invoke& call) {
+    const auto* body = std::get_if<Json>(&call.body);
+    const Json url = body && body->is_object() && body->contains("url") ? (*body)["url"] : Json();
+    if (!url.is_string()) {
+        call.reply.resolve(
+            InvokeResponse::failure(Json("invalid args `url` for command `open_url`: command "
+                                         "open_url missing required key url")));
+        return;
+    }
+    const auto text = url.get<std::string>();
+    if (auto refused = check_opener_url(app.context().acl, call, text)) {
+        call.reply.resolve(InvokeResponse::failure(Json(*refused)));
+        return;
+    }
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
+        std::string message = error ? error->message : "failed to open the URL";
+        g_clear_error(&error);
+        call.reply.resolve(InvokeResponse::failure(Json(message)));
+        return;
+    }
+    call.reply.resolve(InvokeResponse::success(Json(nullptr)));
+}
+
+} // namespace
+
+ServiceRegistration opener_service() {
+    ServiceRegistration service;
+    service.name = "opener";
+    service.init_script = kInitScript;
+    service.handler = [](AppHandle& app, std::string_view command, Invoke& call) {
+        if (command == "open_url") {
+            open_url(app, call);
+            return true;
+        }
+        return false;
+    };
+    return service;
+}
+
+} // namespace shell

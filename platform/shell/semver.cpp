@@ -1,0 +1,65 @@
+#include "semver.h"
+
+#include <charconv>
+
+namespace shell {
+namespace {
+
+// One numeric component: digits only, no leading zero unless it is the only digit.
+std::expected<std::uint64_t, VersionError> number(std::string_view part, const char* what) {
+    if (part.empty()) {
+        return std::unexpected(VersionError{std::string("empty string, expected a ") + what});
+    }
+    if (part.size() > 1 && part[0] == '0') {
+        return std::unexpected(VersionError{std::string("invalid leading zero in ") + what});
+    }
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (ec != std::errc() || end != part.data() + part.size()) {
+        return std::unexpected(VersionError{std::string("unexpected character in ") + what});
+    }
+    return value;
+}
+
+} // namespace
+
+std::expected<Version, VersionError> parse_version(std::string_view text) {
+    Version v;
+    if (const auto plus = text.find('+'); plus != std::string_view::npos) {
+        v.build = std::string(text.substr(plus + 1));
+        text = text.substr(0, plus);
+        if (v.build.empty()) {
+            return std::unexpected(VersionError{"empty build metadata"});
+        }
+    }
+    if (const auto dash = text.find('-'); dash != std::string_view::npos) {
+        v.pre = std::string(text.substr(dash + 1));
+        text = text.substr(0, dash);
+        if (v.pre.empty()) {
+            return std::unexpected(VersionError{"empty pre-release identifier"});
+        }
+    }
+    const auto dot1 = text.find('.');
+    const auto dot2 = dot1 == std::string_view::npos ? dot1 : text.find('.', dot1 + 1);
+    if (dot2 == std::string_view::npos) {
+        return std::unexpected(VersionError{"expected MAJOR.MINOR.PATCH"});
+    }
+    auto major = number(text.substr(0, dot1), "major version number");
+    auto minor = number(text.substr(dot1 + 1, dot2 - dot1 - 1), "minor version number");
+    auto patch = number(text.substr(dot2 + 1), "patch version number");
+    if (!major) {
+        return std::unexpected(major.error());
+    }
+    if (!minor) {
+        return std::unexpected(minor.error());
+    }
+    if (!patch) {
+        return std::unexpected(patch.error());
+    }
+    v.major = *major;
+    v.minor = *minor;
+    v.patch = *patch;
+    return v;
+}
+
+} // namespace shell

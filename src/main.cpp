@@ -1,0 +1,6 @@
+// The program's entry.
+#include "run.h"
+
+int main() {
+    return scribolt::program_main();
+}
