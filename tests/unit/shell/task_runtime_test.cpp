@@ -1,0 +1,50 @@
+#include "shell/task_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+TEST(TaskRuntime, RunsBlockingTasksSideBySide) {
+    // Each task waits until all of them have started: this only ends if they run at once.
+    constexpr int kTasks = 4;
+    std::latch all_started(kTasks);
+    std::atomic<int> finished = 0;
+    std::vector<shell::JoinHandle> handles;
+    for (int i = 0; i < kTasks; ++i) {
+        handles.push_back(shell::spawn([&] {
+            all_started.arrive_and_wait();
+            ++finished;
+        }));
+    }
+    for (auto& h : handles) {
+        h.join();
+    }
+    EXPECT_EQ(finished.load(), kTasks);
+}
+
+TEST(TaskRuntime, AnExceptionStaysOnItsWorkerAndTheRuntimeGoesOn) {
+    shell::spawn([] { throw std::runtime_error("boom"); }).join();
+    std::atomic<bool> ran = false;
+    shell::spawn([&] { ran = true; }).join();
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(TaskRuntime, DroppingTheHandleNeitherWaitsNorCancels) {
+    std::atomic<bool> ran = false;
+    std::latch done(1);
+    {
+        auto dropped = shell::spawn([&] {
+            ran = true;
+            done.count_down();
+        });
+    }
+    done.wait();
+    EXPECT_TRUE(ran.load());
+}
+
+} // namespace

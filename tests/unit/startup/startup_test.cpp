@@ -1,0 +1,151 @@
+// The fatal stops of start-up, each run in a child process so that its exit code and its whole
+// standard error output can be checked.
+#include "run.h"
+
+#include "context/application_context.h"
+#include "shell/panic.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct ChildResult {
+    int exit_code = -1;
+    std::string err;
+};
+
+ChildResult run_in_child(const std::function<void()>& body) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipe_fds[1], STDERR_FILENO);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        body();
+        std::_Exit(0);
+    }
+    close(pipe_fds[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+        result.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Steps that would open no window: reaching run_app is reported as exit code 42.
+scribolt::StartupSteps steps_without_window() {
+    auto steps = scribolt::default_startup_steps();
+    steps.run_app = [](shell::AppPtr) { std::_Exit(42); };
+    return steps;
+}
+
+TEST(Startup, APanicWhileBuildingTheContextStopsTheProgram) {
+    auto steps = steps_without_window();
+    steps.build_context = [](std::unique_ptr<shell::Assets>) -> shell::Context {
+        shell::panic("the catalogue is broken", "manifest/context:1:1");
+    };
+    const auto child = run_in_child([&] { scribolt::run_with(steps); });
+    EXPECT_EQ(child.exit_code, 101);
+    EXPECT_EQ(child.err, "\nthread 'generated mirel context creation' panicked at "
+                         "manifest/context:1:1:\nthe catalogue is broken\n"
+                         "the generated Mirel `Context` panicked during creation\n");
+}
+
+TEST(Startup, AThreadThatCannotBeCreatedStopsTheProgram) {
+    auto steps = steps_without_window();
+    steps.spawn_thread = [](std::string, std::size_t, scribolt::NativeThread::Body)
+        -> std::expected<scribolt::NativeThread, scribolt::NativeThread::Error> {
+        return std::unexpected(scribolt::NativeThread::Error{EAGAIN});
+    };
+    const auto child = run_in_child([&] { scribolt::run_with(steps); });
+    EXPECT_EQ(child.exit_code, 101);
+    EXPECT_EQ(child.err, "\nthread 'main' panicked at src\\lib:26:14:\nunable to create thread "
+                         "with 8MiB stack: Os { code: 11, message: \"Resource temporarily "
+                         "unavailable\" }\n");
+}
+
+TEST(Startup, ABuildThatFailsStopsTheProgram) {
+    auto steps = steps_without_window();
+    steps.build = [](shell::Builder, shell::Context) -> std::expected<shell::AppPtr, shell::Error> {
+        return std::unexpected(shell::Error{"Setup", "no window"});
+    };
+    const auto child = run_in_child([&] { scribolt::run_with(steps); });
+    EXPECT_EQ(child.exit_code, 101);
+    EXPECT_EQ(child.err, "\nthread 'main' panicked at src\\lib:27:10:\nerror while running mirel "
+                         "application: Error { kind: \"Setup\", message: \"no window\" }\n");
+}
+
+TEST(Startup, WithoutADisplayTheRealBuildFailsTheSameWay) {
+    const auto child = run_in_child([] {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        scribolt::run_with(steps_without_window());
+    });
+    EXPECT_EQ(child.exit_code, 101);
+    EXPECT_NE(child.err.find("error while running mirel application: Error { kind: \"Runtime\""),
+              std::string::npos)
+        << child.err;
+}
+
+TEST(Startup, TheContextIsBuiltOnItsOwnNamedThreadWithAnEightMebibyteStack) {
+    std::string name;
+    std::size_t stack = 0;
+    bool on_main = true;
+    const pthread_t main_thread = pthread_self();
+    auto steps = steps_without_window();
+    steps.build_context = [&](std::unique_ptr<shell::Assets> assets) {
+        name = std::string(shell::current_thread_name());
+        on_main = pthread_equal(pthread_self(), main_thread) != 0;
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+        return scribolt::build_context(std::move(assets));
+    };
+    steps.build = [&](shell::Builder,
+                      shell::Context) -> std::expected<shell::AppPtr, shell::Error> {
+        // Report what the thread saw through the exit code of the child.
+        std::_Exit(name == "generated mirel context creation" && !on_main &&
+                           stack >= 8u * 1024 * 1024
+                       ? 7
+                       : 8);
+    };
+    EXPECT_EQ(run_in_child([&] { scribolt::run_with(steps); }).exit_code, 7);
+}
+
+TEST(Startup, TheStockServicesAreRegisteredInOrderBeforeTheBuild) {
+    auto steps = steps_without_window();
+    steps.build = [](shell::Builder builder,
+                     shell::Context) -> std::expected<shell::AppPtr, shell::Error> {
+        const auto& s = builder.services;
+        const bool ok = s.size() == 3 && s[0].name == "fs" && s[1].name == "dialog" &&
+                        s[2].name == "opener" && s[0].init_script.empty() &&
+                        s[1].init_script.find("plugin:dialog|message") != std::string::npos &&
+                        s[2].init_script.find("plugin:opener|open_url") != std::string::npos &&
+                        static_cast<bool>(builder.command_handler);
+        std::_Exit(ok ? 7 : 8);
+    };
+    EXPECT_EQ(run_in_child([&] { scribolt::run_with(steps); }).exit_code, 7);
+}
+
+} // namespace
