@@ -30,6 +30,8 @@ bool ReplyChannel::resolve(InvokeResponse response) const {
     return true;
 }
 
-bool ReplyChannel::answered() const { return !state_ || state_->done.load(); }
+bool ReplyChannel::answered() const {
+    return !state_ || state_->done.load();
+}
 
 } // namespace shell

@@ -83,6 +83,8 @@ Pool& pool() {
 
 } // namespace
 
-JoinHandle spawn(Task task) { return JoinHandle(pool().push(std::move(task))); }
+JoinHandle spawn(Task task) {
+    return JoinHandle(pool().push(std::move(task)));
+}
 
 } // namespace shell
