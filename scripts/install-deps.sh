@@ -7,7 +7,6 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev
     libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn
     libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-    nodejs npm
     python3
     xvfb xauth xdotool xclip webkit2gtk-driver chromium
     fonts-noto-cjk fonts-dejavu-core
@@ -18,6 +17,12 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+
+# Node.js with npm builds the page. A machine may carry a newer Node.js that ships its own npm;
+# Debian's npm package would fight it, so both are installed only when no npm is there at all.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"
