@@ -1,7 +1,39 @@
 #include "permissions.h"
 
+#include "catalogue.h"
+
+#include "shell/panic.h"
+
 namespace scribolt {
 
-shell::acl::Store build_access_control_store() { return {}; }
+shell::acl::Catalogue build_permission_catalogue() {
+    shell::acl::Catalogue catalogue;
+    catalogue::add_core_services(catalogue);
+    catalogue::add_dialog_and_opener(catalogue);
+    catalogue::add_file_system(catalogue);
+    return catalogue;
+}
+
+std::expected<shell::acl::Store, std::string> make_access_control_store() {
+    shell::acl::Catalogue catalogue = build_permission_catalogue();
+    const shell::acl::Capability capabilities[] = {main_capability()};
+    auto resolved = shell::acl::resolve(catalogue, capabilities);
+    if (!resolved) {
+        return std::unexpected(resolved.error());
+    }
+    // The program's own commands from its own pages pass without a look-up.
+    resolved->app_command_check = false;
+    return shell::acl::Store{std::move(catalogue), std::move(*resolved)};
+}
+
+shell::acl::Store build_access_control_store() {
+    auto store = make_access_control_store();
+    if (!store) {
+        // Reported as the context builder's other fatal stops are.
+        shell::panic("called `Result::unwrap()` on an `Err` value: " + store.error(),
+                     "src\\lib:26:14");
+    }
+    return std::move(*store);
+}
 
 } // namespace scribolt

@@ -1,13 +1,303 @@
 #include "acl.h"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 namespace shell::acl {
 
-std::expected<Admission, std::string> check(const Store& /*store*/, const CallSite& call) {
-    const std::string name(call.command);
-    if (!name.starts_with("plugin:") && call.origin.local) {
-        return Admission{CommandKind::application, {}, name, {}};
+namespace {
+
+constexpr std::string_view service_prefix = "plugin:";
+
+// The label patterns and execution contexts of one capability, compiled once and copied into
+// every entry that the capability yields.
+struct Target {
+    std::vector<ExecutionContext> contexts;
+    std::vector<Pattern> windows;
+    std::vector<Pattern> webviews;
+};
+
+std::expected<std::vector<Pattern>, std::string>
+compile_all(const std::vector<std::string>& sources) {
+    std::vector<Pattern> patterns;
+    patterns.reserve(sources.size());
+    for (const std::string& source : sources) {
+        auto pattern = Pattern::compile(source);
+        if (!pattern) {
+            return std::unexpected(to_string(pattern.error()));
+        }
+        patterns.push_back(std::move(*pattern));
     }
-    return std::unexpected("Command " + name + " not allowed by ACL");
+    return patterns;
+}
+
+std::expected<Target, std::string> compile_target(const Capability& capability) {
+    Target target;
+    auto windows = compile_all(capability.windows);
+    if (!windows) {
+        return std::unexpected(windows.error());
+    }
+    auto webviews = compile_all(capability.webviews);
+    if (!webviews) {
+        return std::unexpected(webviews.error());
+    }
+    auto remote = compile_all(capability.remote);
+    if (!remote) {
+        return std::unexpected(remote.error());
+    }
+    target.windows = std::move(*windows);
+    target.webviews = std::move(*webviews);
+    if (capability.local) {
+        target.contexts.push_back(ExecutionContext{true, std::nullopt});
+    }
+    for (Pattern& url : *remote) {
+        target.contexts.push_back(ExecutionContext{false, std::move(url)});
+    }
+    return target;
+}
+
+void append(std::vector<ScopeEntry>& to, const std::vector<ScopeEntry>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+const std::vector<ScopeEntry>& or_empty(const std::optional<std::vector<ScopeEntry>>& list) {
+    static const std::vector<ScopeEntry> empty;
+    return list ? *list : empty;
+}
+
+class Resolver {
+public:
+    explicit Resolver(const Catalogue& catalogue) : catalogue_(catalogue) {}
+
+    std::expected<void, std::string> grant(const Capability& capability) {
+        auto target = compile_target(capability);
+        if (!target) {
+            return std::unexpected(target.error());
+        }
+        for (const Grant& g : capability.grants) {
+            auto done = expand(g.service, g.identifier,
+                               [&](const std::string& service, const PermissionEntry& permission) {
+                                   add(*target, g, service, permission);
+                               });
+            if (!done) {
+                return done;
+            }
+        }
+        return {};
+    }
+
+    Resolved take() { return std::move(out_); }
+
+private:
+    using Visit = std::function<void(const std::string&, const PermissionEntry&)>;
+
+    // Calls visit for every permission entry that the identifier stands for, sets expanded in
+    // member order. The chain of sets being expanded is kept so that a set which contains
+    // itself, directly or through others, is an error rather than endless recursion.
+    std::expected<void, std::string> expand(const std::string& service,
+                                            const std::string& identifier, const Visit& visit) {
+        const auto manifest = catalogue_.find(service);
+        if (manifest == catalogue_.end()) {
+            return std::unexpected("unknown service manifest \"" + service + "\"");
+        }
+        const PermissionSet* set = nullptr;
+        if (identifier == "default") {
+            if (!manifest->second.default_set) {
+                return std::unexpected("service manifest \"" + service +
+                                       "\" has no default permission set");
+            }
+            set = &*manifest->second.default_set;
+        } else if (const auto entry = manifest->second.permissions.find(identifier);
+                   entry != manifest->second.permissions.end()) {
+            visit(service, entry->second);
+            return {};
+        } else if (const auto found = manifest->second.sets.find(identifier);
+                   found != manifest->second.sets.end()) {
+            set = &found->second;
+        } else {
+            return std::unexpected("unknown permission \"" + service + ":" + identifier + "\"");
+        }
+
+        const std::string name = service + ":" + identifier;
+        if (std::find(chain_.begin(), chain_.end(), name) != chain_.end()) {
+            return std::unexpected("permission set \"" + name + "\" contains itself");
+        }
+        chain_.push_back(name);
+        for (const std::string& member : set->members) {
+            // A member of another manifest is written "service:identifier"; identifiers hold
+            // no colon, so the service key is everything before the last one.
+            const auto colon = member.rfind(':');
+            auto done = colon == std::string::npos
+                            ? expand(service, member, visit)
+                            : expand(member.substr(0, colon), member.substr(colon + 1), visit);
+            if (!done) {
+                chain_.pop_back();
+                return done;
+            }
+        }
+        chain_.pop_back();
+        return {};
+    }
+
+    void add(const Target& target, const Grant& g, const std::string& service,
+             const PermissionEntry& permission) {
+        ScopeRecord scope;
+        append(scope.allow, or_empty(permission.scope_allowed));
+        append(scope.allow, g.scope_allowed);
+        append(scope.deny, or_empty(permission.scope_denied));
+        append(scope.deny, g.scope_denied);
+
+        if (permission.commands_allowed.empty() && permission.commands_denied.empty()) {
+            // A permission that names no command widens its service's global scope; the
+            // record exists from the first such grant on, even while it stays empty.
+            ScopeRecord& global = out_.global_scope[service];
+            append(global.allow, scope.allow);
+            append(global.deny, scope.deny);
+            return;
+        }
+
+        std::optional<std::uint64_t> scope_id;
+        if (!scope.allow.empty() || !scope.deny.empty()) {
+            scope_id = next_scope_++;
+            out_.command_scope.insert_or_assign(*scope_id, std::move(scope));
+        }
+        const auto enter = [&](CommandTable& table, const std::string& command) {
+            auto& entries = table[command_key(service, command)];
+            for (const ExecutionContext& context : target.contexts) {
+                entries.push_back(
+                    ResolvedCommand{context, target.windows, target.webviews, scope_id});
+            }
+        };
+        for (const std::string& command : permission.commands_allowed) {
+            enter(out_.allowed, command);
+        }
+        for (const std::string& command : permission.commands_denied) {
+            enter(out_.denied, command);
+        }
+    }
+
+    const Catalogue& catalogue_;
+    Resolved out_;
+    std::uint64_t next_scope_ = 1;
+    std::vector<std::string> chain_;
+};
+
+bool any_matches(const std::vector<Pattern>& patterns, std::string_view label) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const Pattern& p) { return p.matches(label); });
+}
+
+bool fits(const ResolvedCommand& entry, const CallSite& call) {
+    const bool context = call.origin.local ? entry.context.local
+                                           : !entry.context.local && entry.context.url &&
+                                                 entry.context.url->matches(call.origin.url);
+    return context && (any_matches(entry.webviews, call.webview_label) ||
+                       any_matches(entry.windows, call.window_label));
+}
+
+// The entries that fit the call, or nothing when the name is denied or none fits.
+std::optional<std::vector<ResolvedCommand>> lookup(const Resolved& resolved, const CallSite& call) {
+    const std::string name(call.command);
+    if (resolved.denied.contains(name)) {
+        return std::nullopt;
+    }
+    const auto found = resolved.allowed.find(name);
+    if (found == resolved.allowed.end()) {
+        return std::nullopt;
+    }
+    std::vector<ResolvedCommand> fitting;
+    for (const ResolvedCommand& entry : found->second) {
+        if (fits(entry, call)) {
+            fitting.push_back(entry);
+        }
+    }
+    if (fitting.empty()) {
+        return std::nullopt;
+    }
+    return fitting;
+}
+
+} // namespace
+
+std::string command_key(std::string_view service, std::string_view command) {
+    constexpr std::string_view core = "core:";
+    if (service.starts_with(core)) {
+        service.remove_prefix(core.size());
+    }
+    std::string key(service_prefix);
+    key.append(service).append("|").append(command);
+    return key;
+}
+
+std::expected<Resolved, std::string> resolve(const Catalogue& catalogue,
+                                             std::span<const Capability> capabilities) {
+    Resolver resolver(catalogue);
+    for (const Capability& capability : capabilities) {
+        auto done = resolver.grant(capability);
+        if (!done) {
+            return std::unexpected(done.error());
+        }
+    }
+    return resolver.take();
+}
+
+std::expected<Admission, std::string> check(const Store& store, const CallSite& call) {
+    const std::string_view name = call.command;
+    auto result = lookup(store.resolved, call);
+
+    if (!name.starts_with(service_prefix)) {
+        // The program's own commands from its own pages need no grant unless the application
+        // asked for them to be checked too.
+        if ((call.origin.local && !store.resolved.app_command_check) || result) {
+            return Admission{CommandKind::application,
+                             {},
+                             std::string(name),
+                             result ? std::move(*result) : std::vector<ResolvedCommand>{}};
+        }
+        return std::unexpected("Command " + std::string(name) + " not allowed by ACL");
+    }
+
+    if (!result && name != channel_fetch_command) {
+        return std::unexpected("Command " + std::string(name) + " not allowed by ACL");
+    }
+
+    // "plugin:fs|read_file": the service is the piece up to the first bar, the command the
+    // piece after it, up to a further bar if there is one.
+    std::string_view rest = name.substr(service_prefix.size());
+    const auto bar = rest.find('|');
+    std::string_view service = rest.substr(0, bar);
+    std::string_view command;
+    if (bar != std::string_view::npos) {
+        command = rest.substr(bar + 1);
+        command = command.substr(0, command.find('|'));
+    }
+    return Admission{CommandKind::service, std::string(service), std::string(command),
+                     result ? std::move(*result) : std::vector<ResolvedCommand>{}};
+}
+
+std::string not_found_text(const Admission& admission) {
+    return "Command " + admission.command + " not found";
+}
+
+std::vector<const ScopeRecord*> command_scopes(const Store& store,
+                                               std::span<const ResolvedCommand> entries) {
+    std::vector<const ScopeRecord*> scopes;
+    for (const ResolvedCommand& entry : entries) {
+        if (!entry.scope_id) {
+            continue;
+        }
+        const auto found = store.resolved.command_scope.find(*entry.scope_id);
+        if (found != store.resolved.command_scope.end()) {
+            scopes.push_back(&found->second);
+        }
+    }
+    return scopes;
+}
+
+const ScopeRecord* global_scope(const Store& store, std::string_view service) {
+    const auto found = store.resolved.global_scope.find(std::string(service));
+    return found == store.resolved.global_scope.end() ? nullptr : &found->second;
 }
 
 } // namespace shell::acl
