@@ -1,0 +1,262 @@
+#include "asset_resolver.h"
+
+#include <array>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace shell {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Decodes "%XY" escapes; a "%" that does not start one stays as it is.
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hex_value(text[i + 1]);
+            const int low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool in_range(unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+}
+
+// Replaces every maximal ill-formed part of the UTF-8 text with U+FFFD, as text decoders of the
+// web platform do.
+std::string valid_utf8(std::string_view text) {
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char second_low = 0x80;
+        unsigned char second_high = 0xBF;
+        if (in_range(lead, 0xC2, 0xDF)) {
+            length = 2;
+        } else if (in_range(lead, 0xE0, 0xEF)) {
+            length = 3;
+            second_low = lead == 0xE0 ? 0xA0 : 0x80;
+            second_high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (in_range(lead, 0xF0, 0xF4)) {
+            length = 4;
+            second_low = lead == 0xF0 ? 0x90 : 0x80;
+            second_high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        std::size_t valid = length == 0 ? 0 : 1; // bytes of the sequence that fit so far
+        while (valid > 0 && valid < length && i + valid < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + valid]);
+            const bool fits =
+                valid == 1 ? in_range(next, second_low, second_high) : in_range(next, 0x80, 0xBF);
+            if (!fits) {
+                break;
+            }
+            ++valid;
+        }
+        if (length != 0 && valid == length) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += replacement;
+            i += valid == 0 ? 1 : valid;
+        }
+    }
+    return out;
+}
+
+// "/" followed by the parts of the path, which "/" or "\" separate. Empty parts and "." parts
+// name no folder and are left out, as a file path splits into its parts.
+std::string key_of(std::string_view path) {
+    std::string key;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            key += '/';
+            key += part;
+        }
+        start = end + 1;
+    }
+    return key.empty() ? "/" : key;
+}
+
+bool starts_with_bytes(const std::vector<std::uint8_t>& bytes, std::string_view prefix,
+                       std::size_t offset = 0) {
+    if (bytes.size() < offset + prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (bytes[offset + i] != static_cast<std::uint8_t>(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The content type that a file's leading bytes prove, for the binary formats that have a
+// signature; nothing for text.
+std::optional<std::string_view> sniffed_type(const std::vector<std::uint8_t>& bytes) {
+    using namespace std::string_view_literals;
+    if (starts_with_bytes(bytes, "\x89PNG\r\n\x1a\n"sv)) {
+        return "image/png";
+    }
+    if (starts_with_bytes(bytes, "\xFF\xD8\xFF"sv)) {
+        return "image/jpeg";
+    }
+    if (starts_with_bytes(bytes, "GIF87a"sv) || starts_with_bytes(bytes, "GIF89a"sv)) {
+        return "image/gif";
+    }
+    if (starts_with_bytes(bytes, "RIFF"sv) && starts_with_bytes(bytes, "WEBP"sv, 8)) {
+        return "image/webp";
+    }
+    if (starts_with_bytes(bytes, "BM"sv) && starts_with_bytes(bytes, "\0\0\0\0"sv, 6) &&
+        bytes.size() >= 26) {
+        return "image/bmp";
+    }
+    if (starts_with_bytes(bytes, "\0\0\1\0"sv) && bytes.size() >= 22) {
+        return "image/vnd.microsoft.icon";
+    }
+    if (starts_with_bytes(bytes, "wOFF"sv)) {
+        return "font/woff";
+    }
+    if (starts_with_bytes(bytes, "wOF2"sv)) {
+        return "font/woff2";
+    }
+    if (starts_with_bytes(bytes, "%PDF-"sv)) {
+        return "application/pdf";
+    }
+    if (starts_with_bytes(bytes, "\0asm"sv)) {
+        return "application/wasm";
+    }
+    return std::nullopt;
+}
+
+std::string_view type_by_extension(std::string_view path) {
+    const std::size_t last_part = path.find_last_of("/\\");
+    const std::string_view name =
+        last_part == std::string_view::npos ? path : path.substr(last_part + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) {
+        return "text/html";
+    }
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> known = {{
+        {"js", "text/javascript"},
+        {"mjs", "text/javascript"},
+        {"css", "text/css"},
+        {"html", "text/html"},
+        {"htm", "text/html"},
+        {"json", "application/json"},
+        {"svg", "image/svg+xml"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"ico", "image/vnd.microsoft.icon"},
+        {"txt", "text/plain"},
+        {"wasm", "application/wasm"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+    }};
+    for (const auto& [ext, type] : known) {
+        if (extension == ext) {
+            return type;
+        }
+    }
+    return "text/html";
+}
+
+} // namespace
+
+void default_asset_log(AssetLogLevel level, std::string_view message) {
+    if (level == AssetLogLevel::debug) {
+        const char* setting = std::getenv("SCRIBOLT_LOG");
+        if (setting == nullptr || std::string_view(setting) != "debug") {
+            return;
+        }
+        std::cerr << "[debug] " << message << '\n';
+        return;
+    }
+    std::cerr << "[error] " << message << '\n';
+}
+
+std::expected<ResolvedAsset, AssetNotFound>
+resolve_asset(const Assets& assets, std::string_view request_path, const AssetLogSink& log) {
+    if (request_path.ends_with('/')) {
+        request_path.remove_suffix(1);
+    }
+    std::string path = valid_utf8(percent_decode(request_path));
+    if (path.empty()) {
+        path = "index.html";
+    } else if (path.starts_with('/')) {
+        path.erase(0, 1);
+    }
+
+    const std::array<std::string, 4> candidates = {path, path + ".html", path + "/index.html",
+                                                   "index.html"};
+    std::optional<std::vector<std::uint8_t>> bytes;
+    std::string key;
+    for (std::size_t i = 0; i < candidates.size() && !bytes; ++i) {
+        key = key_of(candidates[i]);
+        bytes = assets.get(key);
+        if (!bytes && i + 1 < candidates.size()) {
+            log(AssetLogLevel::debug,
+                "asset `" + path + "` not found; fallback to " + candidates[i + 1]);
+        }
+    }
+    if (!bytes) {
+        log(AssetLogLevel::error, "asset `" + path + "` not found");
+        return std::unexpected(AssetNotFound{path});
+    }
+
+    std::string mime_type;
+    const auto sniffed = path.ends_with(".svg") ? std::nullopt : sniffed_type(*bytes);
+    mime_type = sniffed ? std::string(*sniffed) : std::string(type_by_extension(path));
+
+    if (key.ends_with(".html")) {
+        const std::string text = valid_utf8(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        bytes->assign(text.begin(), text.end());
+    }
+    return ResolvedAsset{std::move(*bytes), std::move(mime_type)};
+}
+
+} // namespace shell
