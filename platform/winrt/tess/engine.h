@@ -1,0 +1,49 @@
+#pragma once
+
+// The recogniser's internals, for the benchmark and the tests: the choices made on the way
+// from a picture to its text, and the pool of engines.
+
+#include "engine_pool.h"
+#include "preprocess.h"
+#include "recognizer.h"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace winrt::tess {
+
+// The codes with which a recognition fails.
+inline constexpr std::int32_t kInvalidArgument = static_cast<std::int32_t>(0x80070057u);
+inline constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0x8007000Eu);
+inline constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005u);
+
+// The largest width or height of a picture that is recognised.
+inline constexpr std::uint32_t kMaxImageDimension = 10000;
+
+struct RecognizeOptions {
+    PreprocessOptions preprocess;
+    // The engine's page segmentation mode: 3 is fully automatic layout analysis, 4 a single
+    // column of text, 6 a single block.
+    int page_segmentation = 3;
+    // The engine's binarisation: 0 Otsu, 1 local adaptive, 2 Sauvola.
+    int thresholding = 0;
+    // Put lines in the order in which they are displayed: rows top to bottom, and the lines
+    // that share a row left to right on one line.
+    bool order_by_position = true;
+};
+
+// The pool that `recognize` draws its engines from; keyed by the language set, as in
+// "jpn+eng".
+EnginePool<tesseract::TessBaseAPI>& engine_pool();
+
+std::expected<std::string, std::int32_t> recognize_with(const Image& image,
+                                                        const std::vector<std::string>& languages,
+                                                        const RecognizeOptions& options);
+
+} // namespace winrt::tess

@@ -1,0 +1,183 @@
+#include "preprocess.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace winrt::tess {
+namespace {
+
+std::array<double, 256> histogram(Pix* grey) {
+    std::array<double, 256> counts{};
+    const l_int32 width = pixGetWidth(grey);
+    const l_int32 height = pixGetHeight(grey);
+    const l_int32 wpl = pixGetWpl(grey);
+    const l_uint32* data = pixGetData(grey);
+    for (l_int32 y = 0; y < height; ++y) {
+        const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+        for (l_int32 x = 0; x < width; ++x) {
+            counts[GET_DATA_BYTE(row, x)] += 1.0;
+        }
+    }
+    return counts;
+}
+
+// Otsu's threshold: the grey level that best separates ink from background.
+int otsu_threshold(const std::array<double, 256>& counts) {
+    double total = 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < 256; ++i) {
+        total += counts[i];
+        sum += i * counts[i];
+    }
+    double below = 0.0;
+    double below_sum = 0.0;
+    double best = -1.0;
+    int threshold = 128;
+    for (int i = 0; i < 256; ++i) {
+        below += counts[i];
+        if (below == 0.0) {
+            continue;
+        }
+        const double above = total - below;
+        if (above == 0.0) {
+            break;
+        }
+        below_sum += i * counts[i];
+        const double mean_below = below_sum / below;
+        const double mean_above = (sum - below_sum) / above;
+        const double between =
+            below * above * (mean_below - mean_above) * (mean_below - mean_above);
+        if (between > best) {
+            best = between;
+            threshold = i;
+        }
+    }
+    return threshold;
+}
+
+} // namespace
+
+PixPtr grey_from_bgra(const Image& image) {
+    PixPtr grey(
+        pixCreate(static_cast<l_int32>(image.width), static_cast<l_int32>(image.height), 8));
+    if (grey == nullptr) {
+        return nullptr;
+    }
+    const l_int32 wpl = pixGetWpl(grey.get());
+    l_uint32* data = pixGetData(grey.get());
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const std::uint8_t* source = image.bgra.data() + static_cast<std::size_t>(y) * image.stride;
+        l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = source + static_cast<std::size_t>(x) * 4;
+            // Rec. 601 luma in fixed point; the weights sum to 256.
+            const unsigned luma = (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8;
+            const unsigned alpha = p[3];
+            const unsigned over_white = (luma * alpha + 255u * (255u - alpha) + 127u) / 255u;
+            SET_DATA_BYTE(row, static_cast<l_int32>(x), static_cast<l_uint8>(over_white));
+        }
+    }
+    return grey;
+}
+
+bool mostly_dark(Pix* grey) {
+    const auto counts = histogram(grey);
+    double total = 0.0;
+    double dark = 0.0;
+    for (int i = 0; i < 256; ++i) {
+        total += counts[i];
+        if (i < 128) {
+            dark += counts[i];
+        }
+    }
+    return total > 0.0 && dark > total / 2.0;
+}
+
+double typical_line_height(Pix* grey) {
+    const int threshold = otsu_threshold(histogram(grey));
+    const l_int32 width = pixGetWidth(grey);
+    const l_int32 height = pixGetHeight(grey);
+    const l_int32 wpl = pixGetWpl(grey);
+    const l_uint32* data = pixGetData(grey);
+
+    // The rows with ink are looked at in narrow vertical strips, so that a slight skew does not
+    // merge neighbouring lines and columns with different line spacing are measured apart.
+    constexpr l_int32 kStrip = 160;
+    std::vector<int> runs;
+    for (l_int32 left = 0; left < width; left += kStrip) {
+        const l_int32 right = std::min(width, left + kStrip);
+        // A row counts as ink when enough of the strip is ink, which keeps scattered noise from
+        // joining all rows into one run.
+        const l_int32 min_ink = std::max<l_int32>(2, (right - left) / 50);
+        int run = 0;
+        for (l_int32 y = 0; y <= height; ++y) {
+            int ink = 0;
+            if (y < height) {
+                const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+                for (l_int32 x = left; x < right; ++x) {
+                    ink += GET_DATA_BYTE(row, x) <= threshold ? 1 : 0;
+                }
+            }
+            if (ink >= min_ink) {
+                ++run;
+            } else {
+                if (run >= 4 && run < height / 3) {
+                    runs.push_back(run);
+                }
+                run = 0;
+            }
+        }
+    }
+    if (runs.empty()) {
+        return 0.0;
+    }
+    std::ranges::nth_element(runs, runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2));
+    return runs[runs.size() / 2];
+}
+
+Prepared prepare(const Image& image, const PreprocessOptions& options) {
+    Prepared prepared;
+    prepared.pix = grey_from_bgra(image);
+    if (prepared.pix == nullptr) {
+        return prepared;
+    }
+    if (options.invert_dark && mostly_dark(prepared.pix.get())) {
+        pixInvert(prepared.pix.get(), prepared.pix.get());
+    }
+    if (options.deskew) {
+        l_float32 angle = 0.0f;
+        l_float32 confidence = 0.0f;
+        PixPtr binary(pixConvertTo1(prepared.pix.get(), 160));
+        if (binary != nullptr && pixFindSkew(binary.get(), &angle, &confidence) == 0 &&
+            confidence >= 3.0f && std::fabs(angle) >= 0.3f) {
+            constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+            PixPtr rotated(pixRotateAMGray(prepared.pix.get(), angle * kRadiansPerDegree, 255));
+            if (rotated != nullptr) {
+                prepared.pix = std::move(rotated);
+            }
+        }
+    }
+    if (options.target_line_height > 0.0) {
+        const double line = typical_line_height(prepared.pix.get());
+        if (line > 0.0) {
+            const std::uint32_t side = std::max(image.width, image.height);
+            double scale = std::min(options.target_line_height / line, options.max_scale);
+            scale = std::min(scale, static_cast<double>(options.max_scaled_side) / side);
+            // Small corrections are not worth the time and the interpolation blur.
+            if (scale >= 1.25) {
+                PixPtr scaled(pixScaleGrayLI(prepared.pix.get(), static_cast<l_float32>(scale),
+                                             static_cast<l_float32>(scale)));
+                if (scaled != nullptr) {
+                    prepared.pix = std::move(scaled);
+                    prepared.scale = scale;
+                }
+            }
+        }
+    }
+    return prepared;
+}
+
+} // namespace winrt::tess

@@ -1,0 +1,169 @@
+#include "engine.h"
+#include "languages.h"
+#include "text.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace winrt::tess {
+namespace {
+
+std::unique_ptr<tesseract::TessBaseAPI> make_engine(const std::string& key) {
+    // Initialisation reads shared language files and sets up the engine's tables; it is done
+    // one engine at a time, since the engine does not promise that concurrent set-ups are safe.
+    static std::mutex init_mutex;
+    std::lock_guard lock(init_mutex);
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    const std::string tessdata = tessdata_directory();
+    if (api->Init(tessdata.c_str(), key.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+        return nullptr;
+    }
+    // The engine's diagnostics are of no use to the caller and would clutter the output.
+    api->SetVariable("debug_file", "/dev/null");
+    return api;
+}
+
+struct Line {
+    std::string text;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+std::string trim_end(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r' ||
+                             text.back() == '\t')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::vector<Line> read_lines(tesseract::TessBaseAPI& api) {
+    std::vector<Line> lines;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it == nullptr) {
+        return lines;
+    }
+    do {
+        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        if (text == nullptr) {
+            continue;
+        }
+        Line line;
+        line.text = tidy_spaces(trim_end(text.get()));
+        if (line.text.empty()) {
+            continue;
+        }
+        it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
+        lines.push_back(std::move(line));
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    return lines;
+}
+
+// Groups lines into rows, top to bottom, and joins each row left to right: the order in which a
+// reader sees table cells and dialog fields, which the engine's block-by-block order breaks up.
+// A line joins a row when it overlaps the row's first line by more than half the taller of the
+// two, so that a tall box around two lines never pulls its neighbours into one row.
+std::vector<Line> order_by_position(std::vector<Line> lines) {
+    std::ranges::stable_sort(
+        lines, [](const Line& a, const Line& b) { return a.top + a.bottom < b.top + b.bottom; });
+    std::vector<std::vector<Line>> rows;
+    for (auto& line : lines) {
+        if (!rows.empty()) {
+            const Line& anchor = rows.back().front();
+            const int overlap =
+                std::min(anchor.bottom, line.bottom) - std::max(anchor.top, line.top);
+            const int taller = std::max(anchor.bottom - anchor.top, line.bottom - line.top);
+            if (taller > 0 && overlap * 2 > taller) {
+                rows.back().push_back(std::move(line));
+                continue;
+            }
+        }
+        rows.emplace_back();
+        rows.back().push_back(std::move(line));
+    }
+    std::vector<Line> ordered;
+    for (auto& row : rows) {
+        std::ranges::stable_sort(row, [](const Line& a, const Line& b) { return a.left < b.left; });
+        Line joined = std::move(row.front());
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            joined.text = tidy_spaces(joined.text + " " + row[i].text);
+        }
+        ordered.push_back(std::move(joined));
+    }
+    return ordered;
+}
+
+} // namespace
+
+EnginePool<tesseract::TessBaseAPI>& engine_pool() {
+    static EnginePool<tesseract::TessBaseAPI> pool(make_engine);
+    return pool;
+}
+
+std::expected<std::string, std::int32_t> recognize_with(const Image& image,
+                                                        const std::vector<std::string>& languages,
+                                                        const RecognizeOptions& options) {
+    if (image.width > kMaxImageDimension || image.height > kMaxImageDimension) {
+        return std::unexpected(kInvalidArgument);
+    }
+    if (image.width == 0 || image.height == 0 || languages.empty() ||
+        image.stride / 4 < image.width || image.bgra.size() / image.stride < image.height) {
+        return std::unexpected(kInvalidArgument);
+    }
+    std::string key;
+    for (const auto& language : languages) {
+        key += (key.empty() ? "" : "+") + language;
+    }
+
+    try {
+        Prepared prepared = prepare(image, options.preprocess);
+        if (prepared.pix == nullptr) {
+            return std::unexpected(kOutOfMemory);
+        }
+        auto lease = engine_pool().acquire(key);
+        if (!lease) {
+            return std::unexpected(kFail);
+        }
+        tesseract::TessBaseAPI& api = **lease;
+        api.SetPageSegMode(static_cast<tesseract::PageSegMode>(options.page_segmentation));
+        api.SetVariable("thresholding_method", std::to_string(options.thresholding).c_str());
+        api.SetImage(prepared.pix.get());
+        // Screen pictures carry no reliable resolution; the engine's size filters assume a
+        // printed page, so it is told the resolution of a screen, scaled like the picture.
+        api.SetSourceResolution(static_cast<int>(std::lround(96.0 * prepared.scale)));
+        if (api.Recognize(nullptr) != 0) {
+            api.Clear();
+            lease->discard();
+            return std::unexpected(kFail);
+        }
+        std::vector<Line> lines = read_lines(api);
+        api.Clear();
+        if (options.order_by_position) {
+            lines = order_by_position(std::move(lines));
+        }
+        std::string text;
+        for (const auto& line : lines) {
+            if (!text.empty()) {
+                text += '\n';
+            }
+            text += line.text;
+        }
+        return text;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(kOutOfMemory);
+    } catch (...) {
+        return std::unexpected(kFail);
+    }
+}
+
+std::expected<std::string, std::int32_t> recognize(const Image& image,
+                                                   const std::vector<std::string>& languages) {
+    return recognize_with(image, languages, RecognizeOptions{});
+}
+
+} // namespace winrt::tess

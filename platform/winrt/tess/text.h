@@ -1,0 +1,22 @@
+#pragma once
+
+// Shaping of the recogniser's words and lines into the text handed to callers.
+
+#include <string>
+#include <string_view>
+
+namespace winrt::tess {
+
+// True for the characters of scripts written without spaces between words: Han, kana, the
+// CJK symbols and punctuation and the full-width and half-width forms. Hangul is not among
+// them, because Korean separates its words with spaces.
+bool is_unspaced_cjk(char32_t c);
+
+// The line with its words separated by one space: runs of spaces become one, spaces at either
+// end go, and spaces between two such characters are removed, except after a full-width mark
+// that ends a clause or sentence ("、", "。", "！" and the like), where the picture shows a gap.
+// The engine separates every Japanese character as a word of its own, and some language data makes
+// it keep the width of the gaps between words as runs of spaces.
+std::string tidy_spaces(std::string_view line);
+
+} // namespace winrt::tess

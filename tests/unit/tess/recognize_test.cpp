@@ -1,0 +1,151 @@
+#include "engine.h"
+#include "fixtures.h"
+#include "languages.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace winrt::tess {
+namespace {
+
+using testing_support::fixture;
+
+bool installed(const std::string& code) {
+    return language_installed(tessdata_directory(), code);
+}
+
+struct LineCase {
+    const char* fixture;
+    std::vector<std::string> languages;
+    const char* expected;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
+
+class RecognizesRenderedLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(RecognizesRenderedLine, GivesTheLineAsText) {
+    const auto& c = GetParam();
+    for (const auto& language : c.languages) {
+        if (!installed(language)) {
+            GTEST_SKIP() << "language data " << language << " is not installed";
+        }
+    }
+    const auto text = recognize(fixture(c.fixture), c.languages);
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RecognizesRenderedLine,
+    testing::Values(
+        LineCase{"en_line", {"eng"}, "The quick brown fox jumps over the lazy dog"},
+        LineCase{"en_line", {"jpn", "eng"}, "The quick brown fox jumps over the lazy dog"},
+        // Japanese comes back without the spaces the engine puts between its characters.
+        LineCase{"ja_line", {"jpn", "eng"}, "日本語の文字を読み取ります"},
+        // Light on dark is inverted before recognition.
+        LineCase{"dark_line", {"eng"}, "Light text on a dark screen"},
+        // Text 9 pixels high is scaled up before recognition.
+        LineCase{"small_line", {"eng"}, "Settings saved to your home folder"}),
+    [](const auto& case_info) {
+        return std::string(case_info.param.fixture) + "_" +
+               std::to_string(case_info.param.languages.size());
+    });
+
+TEST(Prepare, ScalesSmallTextUpAndInvertsDarkPictures) {
+    const Prepared small = prepare(fixture("small_line"), PreprocessOptions{});
+    ASSERT_NE(small.pix, nullptr);
+    EXPECT_GE(small.scale, 2.0);
+    const Prepared large = prepare(fixture("en_line"), PreprocessOptions{});
+    ASSERT_NE(large.pix, nullptr);
+    // Larger text is scaled less, so that lines end up about equally high.
+    EXPECT_LT(large.scale * 1.5, small.scale);
+
+    const Image dark = fixture("dark_line");
+    PixPtr grey = grey_from_bgra(dark);
+    ASSERT_NE(grey, nullptr);
+    EXPECT_TRUE(mostly_dark(grey.get()));
+    const Prepared inverted = prepare(dark, PreprocessOptions{});
+    ASSERT_NE(inverted.pix, nullptr);
+    EXPECT_FALSE(mostly_dark(inverted.pix.get()));
+}
+
+TEST(GreyFromBgra, WeighsChannelsAndPutsTransparencyOverWhite) {
+    // Pixels as B, G, R, A: opaque blue, green, red, black, and a fully transparent black.
+    Image image;
+    image.width = 5;
+    image.height = 1;
+    image.stride = 24; // rows may be padded
+    image.bgra = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                  0,   0, 0, 255, 0, 0,   0, 0,   9, 9, 9,   9};
+    PixPtr grey = grey_from_bgra(image);
+    ASSERT_NE(grey, nullptr);
+    const std::vector<l_uint32> expected{28, 149, 76, 0, 255};
+    for (l_int32 x = 0; x < 5; ++x) {
+        l_uint32 value = 0;
+        pixGetPixel(grey.get(), x, 0, &value);
+        EXPECT_EQ(value, expected[static_cast<std::size_t>(x)]) << "pixel " << x;
+    }
+}
+
+Image blank(std::uint32_t width, std::uint32_t height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.stride = width * 4;
+    image.bgra.assign(static_cast<std::size_t>(image.stride) * height, 0xFF);
+    return image;
+}
+
+TEST(Recognize, PictureWithoutTextGivesEmptyText) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const auto text = recognize(blank(320, 200), {"eng"});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "");
+}
+
+TEST(Recognize, RefusesPicturesLargerThanTheLimit) {
+    // Rows of one pixel keep the buffers small; the size is refused before any engine runs.
+    for (const auto& [width, height] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {kMaxImageDimension + 1, 1}, {1, kMaxImageDimension + 1}}) {
+        const auto text = recognize(blank(width, height), {"eng"});
+        ASSERT_FALSE(text) << width << "x" << height;
+        EXPECT_EQ(text.error(), kInvalidArgument);
+    }
+    // The limit itself is allowed.
+    EXPECT_TRUE(recognize(blank(kMaxImageDimension, 1), {"eng"}) || !installed("eng"));
+}
+
+TEST(Recognize, RefusesInconsistentPictures) {
+    Image short_stride = blank(10, 10);
+    short_stride.stride = 36;
+    Image short_buffer = blank(10, 10);
+    short_buffer.bgra.resize(short_buffer.bgra.size() - 1);
+    for (const Image& image : {blank(0, 10), blank(10, 0), short_stride, short_buffer}) {
+        const auto text = recognize(image, {"eng"});
+        ASSERT_FALSE(text);
+        EXPECT_EQ(text.error(), kInvalidArgument);
+    }
+    const auto no_language = recognize(blank(10, 10), {});
+    ASSERT_FALSE(no_language);
+    EXPECT_EQ(no_language.error(), kInvalidArgument);
+}
+
+TEST(Recognize, UnknownLanguageFailsWithoutBreakingLaterCalls) {
+    const auto text = recognize(blank(40, 40), {"not_a_language"});
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), kFail);
+    if (installed("eng")) {
+        EXPECT_TRUE(recognize(blank(40, 40), {"eng"}));
+    }
+}
+
+} // namespace
+} // namespace winrt::tess
