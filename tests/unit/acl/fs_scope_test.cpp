@@ -1,0 +1,183 @@
+// The file-system scope: picked files, scope patterns, and the ways a path could try to lead
+// outside them (other files, "..", symbolic links).
+#include "shell/fs_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::acl::ScopeRecord;
+using Json = nlohmann::json;
+
+// root/in/picked.png, root/in/other.png, root/out/secret.png, and two links inside "in" that
+// lead out: root/in/link.png to the secret file and root/in/dirlink to the "out" folder.
+class FsScopeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "fs-scope-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        root_ = fs::canonical(templ);
+        fs::create_directories(root_ / "in");
+        fs::create_directories(root_ / "out");
+        for (const char* name : {"in/picked.png", "in/other.png", "out/secret.png"}) {
+            std::ofstream(root_ / name) << name;
+        }
+        fs::create_symlink(root_ / "out/secret.png", root_ / "in/link.png");
+        fs::create_directory_symlink(root_ / "out", root_ / "in/dirlink");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string at(const std::string& relative) const { return (root_ / relative).string(); }
+
+    fs::path root_;
+};
+
+struct Case {
+    std::string path; // relative to the fixture's root; absolute when it starts with "/"
+    bool admitted;
+};
+
+void expect_cases(const shell::FsScope& scope, std::span<const ScopeRecord* const> command,
+                  const ScopeRecord* global, const fs::path& root, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const std::string path =
+            c.path.empty() || c.path.starts_with("/") ? c.path : (root.string() + "/" + c.path);
+        SCOPED_TRACE(path);
+        const auto result = shell::admits(scope, command, global, path);
+        ASSERT_EQ(result.has_value(), c.admitted);
+        if (!c.admitted) {
+            EXPECT_EQ(result.error(), "forbidden path: " + path);
+        }
+    }
+}
+
+TEST_F(FsScopeTest, PickedFileOnly) {
+    shell::FsScope scope;
+    ASSERT_TRUE(scope.allow_file(at("in/picked.png")));
+    expect_cases(scope, {}, nullptr, root_,
+                 {
+                     {"in/picked.png", true},
+                     {"in/./picked.png", true},
+                     {"out/../in/picked.png", true},
+                     {"in//picked.png", true},
+                     {"in/other.png", false},
+                     {"in/../out/secret.png", false},
+                     {"in/picked.png/../other.png", false},
+                     {"in/link.png", false},
+                     {"in/dirlink/secret.png", false},
+                     {"in", false},
+                     {"", false},
+                 });
+    // What passes is the resolved path, which the service opens in place of the one given.
+    const auto admitted = shell::admits(scope, {}, nullptr, at("out/../in/./picked.png"));
+    ASSERT_TRUE(admitted.has_value());
+    EXPECT_EQ(*admitted, root_ / "in/picked.png");
+}
+
+TEST_F(FsScopeTest, PatternsResolveThePathFirst) {
+    shell::FsScope scope;
+    const ScopeRecord in_folder{{Json{{"path", at("in") + "/**"}}}, {}};
+    const ScopeRecord* command[] = {&in_folder};
+    expect_cases(scope, command, nullptr, root_,
+                 {
+                     {"in/other.png", true},
+                     {"in/not-yet/new.png", true},
+                     {"in/../out/secret.png", false},
+                     {"in/link.png", false},
+                     {"in/dirlink/secret.png", false},
+                     {"out/secret.png", false},
+                 });
+
+    // The same pattern as the service's global scope, or in the runtime scope, acts alike.
+    expect_cases(scope, {}, &in_folder, root_, {{"in/other.png", true}, {"in/link.png", false}});
+    shell::FsScope runtime;
+    ASSERT_TRUE(runtime.allow_pattern(at("in") + "/*").has_value());
+    expect_cases(runtime, {}, nullptr, root_,
+                 {{"in/other.png", true}, {"in/not-yet/new.png", false}, {"in/link.png", false}});
+}
+
+TEST_F(FsScopeTest, EverythingScopeAdmitsAnyPath) {
+    shell::FsScope scope;
+    const ScopeRecord everything{{Json("**")}, {}};
+    const ScopeRecord* command[] = {&everything};
+    expect_cases(scope, command, nullptr, root_,
+                 {{"out/secret.png", true}, {"in/link.png", true}, {"/", true}});
+}
+
+TEST_F(FsScopeTest, DeniedWins) {
+    shell::FsScope scope;
+    ASSERT_TRUE(scope.allow_file(at("in/picked.png")));
+    const ScopeRecord everything{{Json("**")}, {}};
+    const ScopeRecord* command[] = {&everything};
+
+    const ScopeRecord deny_picked{{}, {Json{{"path", at("in/picked.png")}}}};
+    expect_cases(scope, {}, &deny_picked, root_, {{"in/picked.png", false}});
+
+    ASSERT_TRUE(scope.deny_pattern(at("out") + "/**").has_value());
+    expect_cases(scope, command, nullptr, root_,
+                 {{"in/other.png", true},
+                  {"out/secret.png", false},
+                  {"in/link.png", false},
+                  {"in/picked.png", true}});
+}
+
+TEST_F(FsScopeTest, EntriesTheScopeCannotRead) {
+    shell::FsScope scope;
+    // Base-directory variables are not resolved here: as an allowance such an entry admits
+    // nothing, as a denial it refuses everything.
+    const ScopeRecord variable_allow{{Json{{"path", "$HOME/**"}}, Json(7), Json{{"url", "**"}}},
+                                     {}};
+    expect_cases(scope, {}, &variable_allow, root_, {{"in/other.png", false}});
+    const ScopeRecord variable_deny{{Json("**")}, {Json{{"path", "$TEMP/**"}}}};
+    expect_cases(scope, {}, &variable_deny, root_, {{"in/other.png", false}});
+
+    EXPECT_FALSE(scope.allow_file(""));
+    EXPECT_FALSE(scope.allow_pattern("[").has_value());
+    EXPECT_FALSE(scope.deny_pattern("/x/[").has_value());
+}
+
+// The dialog adds files on the main thread while workers check paths.
+TEST_F(FsScopeTest, ConcurrentPicksAndChecks) {
+    shell::FsScope scope;
+    ASSERT_TRUE(scope.allow_file(at("in/picked.png")));
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                scope.allow_file(at("in/new-" + std::to_string(t) + "-" + std::to_string(i)));
+            }
+        });
+    }
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (!shell::admits(scope, {}, nullptr, at("in/picked.png"))) {
+                    ++refused;
+                }
+                if (shell::admits(scope, {}, nullptr, at("in/other.png"))) {
+                    ++refused;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(refused.load(), 0);
+    expect_cases(scope, {}, nullptr, root_, {{"in/new-1-199", true}});
+}
+
+} // namespace
