@@ -62,6 +62,66 @@ describe('page shell', () => {
         });
     });
 
+    test('each dependency of the routed nodes is preloaded once, and never when the document links it', async () => {
+        await with_page({}, null, async ({ page }) => {
+            await page.waitForSelector('main');
+            const links = await page.evaluate(() =>
+                [...document.head.querySelectorAll('link')].map((l) => ({
+                    rel: l.rel,
+                    href: new URL(l.href).pathname,
+                    as: l.getAttribute('as'),
+                    crossorigin: l.getAttribute('crossorigin'),
+                })),
+            );
+            const hrefs = links.map((l) => l.href);
+            assert.deepEqual(hrefs, [...new Set(hrefs)], 'no file is linked twice');
+            const added = links.filter((l) => /\/nodes\/[12]\./.test(l.href));
+            assert.deepEqual(
+                added.map((l) => [l.href.replace(/\.[^/]+$/, ''), l.rel, l.as, l.crossorigin]),
+                [
+                    ['/_app/immutable/nodes/1', 'modulepreload', 'script', ''],
+                    ['/_app/immutable/nodes/2', 'modulepreload', 'script', ''],
+                ],
+            );
+        });
+    });
+
+    test('a stylesheet that fails to preload raises a cancellable event before failing the load', async () => {
+        const override = (path) => (path.startsWith('/missing/') ? missing : null);
+        await with_page({}, override, async ({ page }) => {
+            await page.waitForSelector('main');
+            const outcome = (cancel, sheet) =>
+                page.evaluate(
+                    async ([cancel, sheet]) => {
+                        const start = document.querySelector('link[rel=modulepreload]').href;
+                        const kit = await import(start);
+                        const events = [];
+                        const listener = (event) => {
+                            events.push(String(event.payload));
+                            if (cancel) event.preventDefault();
+                        };
+                        window.addEventListener('zarn:preloadError', listener);
+                        try {
+                            await kit.load_css([sheet]);
+                            return { events, result: 'loaded' };
+                        } catch (error) {
+                            return { events, result: String(error) };
+                        } finally {
+                            window.removeEventListener('zarn:preloadError', listener);
+                        }
+                    },
+                    [cancel, sheet],
+                );
+            const message = (sheet) => `Error: Unable to preload CSS for ${sheet}`;
+            for (const [cancel, sheet, result] of [
+                [true, '/missing/a.css', 'loaded'],
+                [false, '/missing/b.css', message('/missing/b.css')],
+            ]) {
+                assert.deepEqual(await outcome(cancel, sheet), { events: [message(sheet)], result }, `cancel: ${cancel}`);
+            }
+        });
+    });
+
     test('a path other than "/" shows 404 Not Found after checking the version, and logs the error', async () => {
         await with_page({ path: '/somewhere/else' }, null, async ({ page, errors }) => {
             await page.waitForSelector('h1');
