@@ -101,8 +101,11 @@ std::vector<Line> order_by_position(std::vector<Line> lines) {
 } // namespace
 
 EnginePool<tesseract::TessBaseAPI>& engine_pool() {
-    static EnginePool<tesseract::TessBaseAPI> pool(make_engine);
-    return pool;
+    // The pool lives until the process ends and is never destroyed: the engine's language data
+    // sits in a cache of the engine's own that is torn down at exit before a static pool would
+    // be, and a task still running at exit must not find its engine gone.
+    static auto* pool = new EnginePool<tesseract::TessBaseAPI>(make_engine);
+    return *pool;
 }
 
 std::expected<std::string, std::int32_t> recognize_with(const Image& image,
