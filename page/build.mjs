@@ -6,7 +6,7 @@
 import { createHash } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { cp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
-import { dirname, join, relative, sep } from 'node:path';
+import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
@@ -18,7 +18,7 @@ const { values: options } = parseArgs({
     },
 });
 if (!options.out) throw new Error('usage: node build.mjs --out DIR [--modules NODE_MODULES_DIR]');
-const out_dir = options.out;
+const out_dir = resolve(options.out);
 const esbuild = createRequire(join(options.modules, 'noop.js'))('esbuild');
 
 const IMMUTABLE = '_app/immutable';
