@@ -101,9 +101,6 @@ struct ResolvedCommand {
     bool operator==(const ResolvedCommand&) const = default;
 };
 
-// Kept under its old name for callers that spell it so.
-using LabelPattern = Pattern;
-
 struct ScopeRecord {
     std::vector<nlohmann::json> allow;
     std::vector<nlohmann::json> deny;
