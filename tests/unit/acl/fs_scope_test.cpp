@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 using shell::acl::ScopeRecord;
 using Json = nlohmann::json;
 
-// root/in/picked.png, root/in/other.png, root/out/secret.png, and two links inside "in" that
-// lead out: root/in/link.png to the secret file and root/in/dirlink to the "out" folder.
+// root/in/picked.png, root/in/other.png, root/out/secret.png, root/picked.png (a file of the
+// picked file's name one level up), and two links inside "in" that lead out: root/in/link.png
+// to the secret file and root/in/dirlink to the "out" folder.
 class FsScopeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,7 +29,7 @@ protected:
         root_ = fs::canonical(templ);
         fs::create_directories(root_ / "in");
         fs::create_directories(root_ / "out");
-        for (const char* name : {"in/picked.png", "in/other.png", "out/secret.png"}) {
+        for (const char* name : {"in/picked.png", "in/other.png", "out/secret.png", "picked.png"}) {
             std::ofstream(root_ / name) << name;
         }
         fs::create_symlink(root_ / "out/secret.png", root_ / "in/link.png");
@@ -77,6 +78,10 @@ TEST_F(FsScopeTest, PickedFileOnly) {
                      {"in/picked.png/../other.png", false},
                      {"in/link.png", false},
                      {"in/dirlink/secret.png", false},
+                     // Read as text this is the picked file; the system follows the link first
+                     // and reaches root/picked.png instead.
+                     {"in/dirlink/../picked.png", false},
+                     {"in/dirlink/../in/picked.png", true},
                      {"in", false},
                      {"", false},
                  });
@@ -97,6 +102,7 @@ TEST_F(FsScopeTest, PatternsResolveThePathFirst) {
                      {"in/../out/secret.png", false},
                      {"in/link.png", false},
                      {"in/dirlink/secret.png", false},
+                     {"in/not-yet/../../out/secret.png", false},
                      {"out/secret.png", false},
                  });
 
