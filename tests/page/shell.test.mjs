@@ -94,7 +94,7 @@ describe('page shell', () => {
                 page.evaluate(
                     async ([cancel, sheet]) => {
                         const start = document.querySelector('link[rel=modulepreload]').href;
-                        const kit = await import(start);
+                        const boot = await import(start);
                         const events = [];
                         const listener = (event) => {
                             events.push(String(event.payload));
@@ -102,7 +102,7 @@ describe('page shell', () => {
                         };
                         window.addEventListener('zarn:preloadError', listener);
                         try {
-                            await kit.load_css([sheet]);
+                            await boot.load_css([sheet]);
                             return { events, result: 'loaded' };
                         } catch (error) {
                             return { events, result: String(error) };
