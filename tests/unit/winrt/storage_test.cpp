@@ -1,0 +1,146 @@
+#include "temp_dir.h"
+#include "test_objects.h"
+
+#include "winrt/activation.h"
+#include "winrt/apartment.h"
+#include "winrt/error_info.h"
+#include "winrt/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace winrt;
+
+class Storage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CoIncrementMTAUsage(&cookie_), S_OK);
+        ASSERT_EQ(RoGetActivationFactory(HString::from(u"Windows.Storage.StorageFile").get(),
+                                         IStorageFileStatics::iid, statics_.put_void()),
+                  S_OK);
+    }
+    void TearDown() override { CoDecrementMTAUsage(cookie_); }
+
+    test::Awaited<IStorageFile> get_file(const std::string& path) {
+        com_ptr<IAsyncOperation<IStorageFile>> op;
+        EXPECT_EQ(
+            statics_->GetFileFromPathAsync(HString::from(utf8_to_utf16(path)).get(), op.put()),
+            S_OK);
+        return test::await(op);
+    }
+
+    com_ptr<IStorageFileStatics> statics_;
+    CO_MTA_USAGE_COOKIE cookie_ = nullptr;
+    test::TempDir dir_;
+};
+
+// The restricted description the failing operation left on this thread, if any.
+std::u16string restricted_description() {
+    com_ptr<IErrorInfo> info;
+    GetErrorInfo(0, info.put());
+    auto restricted = info.try_as<IRestrictedErrorInfo>();
+    if (!restricted) {
+        return u"<none>";
+    }
+    Bstr d, r, s;
+    HRESULT code = S_OK;
+    restricted->GetErrorDetails(d.put(), &code, r.put(), s.put());
+    return std::u16string(r.view());
+}
+
+TEST_F(Storage, FileErrorsOfFindingAFile) {
+    const std::string file = dir_.write("there.png", "x");
+    const struct {
+        const char* name;
+        std::string path;
+        HRESULT code;
+    } cases[] = {
+        {"missing file", (dir_.path() / "missing.png").string(), hresult(0x80070002)},
+        {"missing folder", (dir_.path() / "no-folder" / "a.png").string(), hresult(0x80070003)},
+        {"file used as a folder", file + "/a.png", hresult(0x80070003)},
+        {"relative path", "there.png", E_INVALIDARG},
+        {"empty path", "", E_INVALIDARG},
+        {"folder", dir_.path().string(), E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = get_file(c.path);
+        EXPECT_EQ(got.code, c.code);
+        EXPECT_FALSE(got.result);
+    }
+}
+
+TEST_F(Storage, RefusalsThatTheCodeDoesNotExplainCarryARestrictedDescription) {
+    EXPECT_EQ(get_file("relative.png").code, E_INVALIDARG);
+    EXPECT_EQ(restricted_description(), u"The path is not an absolute path.");
+    EXPECT_EQ(get_file(dir_.path().string()).code, E_INVALIDARG);
+    EXPECT_EQ(restricted_description(), u"The path names a folder, not a file.");
+    EXPECT_EQ(get_file((dir_.path() / "missing").string()).code, hresult(0x80070002));
+    EXPECT_EQ(restricted_description(), u"") << "the code's system text says it all";
+}
+
+TEST_F(Storage, OpenedStreamReadsTheFileAndCannotWrite) {
+    const std::string content = "0123456789";
+    auto file = get_file(dir_.write("digits.bin", content));
+    ASSERT_EQ(file.code, S_OK);
+    com_ptr<IAsyncOperation<IRandomAccessStream>> op;
+    com_ptr<IAsyncOperation<IRandomAccessStream>> untouched;
+    EXPECT_EQ(file.result->OpenAsync(FileAccessMode::ReadWrite, untouched.put()), E_INVALIDARG);
+    EXPECT_FALSE(untouched);
+    ASSERT_EQ(file.result->OpenAsync(FileAccessMode::Read, op.put()), S_OK);
+    auto stream = test::await(op);
+    ASSERT_EQ(stream.code, S_OK);
+
+    std::uint64_t size = 0;
+    bool can_write = true;
+    EXPECT_EQ(stream.result->get_Size(&size), S_OK);
+    EXPECT_EQ(size, content.size());
+    EXPECT_EQ(stream.result->get_CanWrite(&can_write), S_OK);
+    EXPECT_FALSE(can_write);
+
+    std::uint8_t buffer[16] = {};
+    std::uint32_t read = 0;
+    ASSERT_EQ(stream.result->Seek(7), S_OK);
+    ASSERT_EQ(stream.result->Read(buffer, sizeof buffer, &read), S_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "789");
+    ASSERT_EQ(stream.result->Read(buffer, sizeof buffer, &read), S_OK);
+    EXPECT_EQ(read, 0u) << "at the end";
+}
+
+TEST_F(Storage, UnreadableFileIsAccessDenied) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    const std::string path = dir_.write("secret.png", "x");
+    ::chmod(path.c_str(), 0);
+    auto file = get_file(path);
+    ASSERT_EQ(file.code, S_OK);
+    com_ptr<IAsyncOperation<IRandomAccessStream>> op;
+    ASSERT_EQ(file.result->OpenAsync(FileAccessMode::Read, op.put()), S_OK);
+    EXPECT_EQ(test::await(op).code, hresult(0x80070005));
+}
+
+TEST(FileErrors, ErrnoMapsToTheSystemsFileCodes) {
+    const struct {
+        int error;
+        bool parent_exists;
+        std::uint32_t code;
+    } cases[] = {
+        {ENOENT, true, 0x80070002}, {ENOENT, false, 0x80070003}, {ENOTDIR, true, 0x80070003},
+        {EACCES, true, 0x80070005}, {EPERM, true, 0x80070005},   {ENAMETOOLONG, true, 0x800700CE},
+        {ELOOP, true, 0x80070781},  {EMFILE, true, 0x80070004},  {ENOMEM, true, 0x8007000E},
+        {EIO, true, 0x8007045D},    {EXDEV, true, 0x80004005},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(static_cast<std::uint32_t>(file_error_from_errno(c.error, c.parent_exists)),
+                  c.code);
+    }
+}
+
+} // namespace
