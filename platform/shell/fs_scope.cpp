@@ -56,7 +56,9 @@ bool denied_by(const acl::ScopeRecord& record, std::string_view resolved) {
 } // namespace
 
 std::optional<std::filesystem::path> resolve_path(const std::filesystem::path& path) {
-    if (path.empty()) {
+    // The system reads a path only up to its first NUL byte, so a path holding one would be
+    // checked as one text and opened as another.
+    if (path.empty() || path.native().find('\0') != std::string::npos) {
         return std::nullopt;
     }
     std::error_code error;

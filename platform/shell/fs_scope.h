@@ -45,7 +45,7 @@ private:
 
 // The path with every symbolic link and ".." resolved, made absolute against the working
 // directory; the part that does not exist yet is normalised as written. Nothing when the path
-// is empty or cannot be resolved.
+// is empty, holds a NUL byte or cannot be resolved.
 std::optional<std::filesystem::path> resolve_path(const std::filesystem::path& path);
 
 // Decides one path of one call. On success, the resolved path, which the service should open

@@ -120,6 +120,11 @@ TEST_F(FsScopeTest, EverythingScopeAdmitsAnyPath) {
     const ScopeRecord* command[] = {&everything};
     expect_cases(scope, command, nullptr, root_,
                  {{"out/secret.png", true}, {"in/link.png", true}, {"/", true}});
+    // A NUL byte would end the path early when the file is opened.
+    const std::string with_nul = at("in/other.png") + std::string(1, '\0') + "x";
+    const auto result = shell::admits(scope, command, nullptr, with_nul);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "forbidden path: " + with_nul);
 }
 
 TEST_F(FsScopeTest, DeniedWins) {
