@@ -1,12 +1,11 @@
 #include "window_icon.h"
 
-#include <array>
+#include "window_icon_pixels.h"
 
 namespace scribolt {
 
 WindowIcon default_window_icon() {
-    static constexpr std::array<std::uint8_t, 32 * 32 * 4> pixels{};
-    return {32, 32, pixels};
+    return {icons::kWindowIconSize, icons::kWindowIconSize, icons::kWindowIconPixels};
 }
 
 } // namespace scribolt
