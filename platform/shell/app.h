@@ -15,6 +15,8 @@
 
 namespace shell {
 
+class FsScope;
+
 // What a failing build or run reports.
 struct Error {
     std::string kind;
@@ -28,9 +30,8 @@ class AppHandle {
 public:
     virtual ~AppHandle() = default;
     virtual const Context& context() const = 0;
-    // The files the user picked in the file dialog, which the file-system service may read.
-    virtual void allow_picked_file(const std::string& path) = 0;
-    virtual bool is_picked_file(std::string_view path) const = 0;
+    // The file-system service's runtime scope; the dialog service adds picked files to it.
+    virtual FsScope& fs_scope() = 0;
     // Runs a function on the main thread (the thread that owns the window system).
     virtual void run_on_main(std::function<void()> work) = 0;
 };

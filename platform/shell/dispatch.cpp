@@ -4,10 +4,6 @@
 
 namespace shell {
 
-std::string not_found_text(std::string_view name) {
-    return "Command " + std::string(name) + " not found";
-}
-
 void dispatch(AppHandle& app, const std::vector<ServiceRegistration>& services,
               const CommandHandler& command_handler, Invoke call, const acl::Origin& origin) {
     const acl::CallSite site{call.command, call.window_label, call.webview_label, origin};
@@ -22,9 +18,8 @@ void dispatch(AppHandle& app, const std::vector<ServiceRegistration>& services,
     // the handler did not take.
     const ReplyChannel reply = call.reply;
     if (admission->kind == acl::CommandKind::application) {
-        const std::string name = call.command;
         if (!command_handler || !command_handler(std::move(call))) {
-            reply.resolve(InvokeResponse::failure(Json(not_found_text(name))));
+            reply.resolve(InvokeResponse::failure(Json(acl::not_found_text(*admission))));
         }
         return;
     }
@@ -33,7 +28,7 @@ void dispatch(AppHandle& app, const std::vector<ServiceRegistration>& services,
         std::ranges::find(services, admission->service, &ServiceRegistration::name);
     if (service == services.end() || !service->handler ||
         !service->handler(app, admission->command, call)) {
-        reply.resolve(InvokeResponse::failure(Json(not_found_text(admission->command))));
+        reply.resolve(InvokeResponse::failure(Json(acl::not_found_text(*admission))));
     }
 }
 

@@ -12,7 +12,4 @@ namespace shell {
 void dispatch(AppHandle& app, const std::vector<ServiceRegistration>& services,
               const CommandHandler& command_handler, Invoke call, const acl::Origin& origin);
 
-// The text of a call that no service or handler knows.
-std::string not_found_text(std::string_view name);
-
 } // namespace shell

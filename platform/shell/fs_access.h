@@ -4,13 +4,15 @@
 
 #include "app.h"
 
-#include <optional>
+#include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace shell {
 
-// The refusal text ("forbidden path: …"), or nothing when the path is admitted.
-std::optional<std::string> check_fs_path(AppHandle& app, const Invoke& call, std::string_view path);
+// The resolved path to open, or the refusal text ("forbidden path: " and the path as given).
+std::expected<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
+                                                                std::string_view path);
 
 } // namespace shell

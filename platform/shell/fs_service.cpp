@@ -20,11 +20,14 @@ void read_file(AppHandle& app, Invoke& call) {
         return;
     }
     const auto text = path.get<std::string>();
-    if (auto refused = check_fs_path(app, call, text)) {
-        call.reply.resolve(InvokeResponse::failure(Json(*refused)));
+    const auto resolved = check_fs_path(app, call, text);
+    if (!resolved) {
+        call.reply.resolve(InvokeResponse::failure(Json(resolved.error())));
         return;
     }
-    std::ifstream in(text, std::ios::binary);
+    // Open what was checked, not the path as given, so a link swapped in between cannot
+    // redirect the read.
+    std::ifstream in(*resolved, std::ios::binary);
     if (!in) {
         call.reply.resolve(InvokeResponse::failure(Json("failed to open file at path: " + text)));
         return;

@@ -1,11 +1,18 @@
 #include "opener_policy.h"
 
+#include "opener_scope.h"
+
 namespace shell {
 
-// Until the opener's scope is wired in, nothing is opened.
-std::optional<std::string> check_opener_url(const acl::Store&, const Invoke&,
+std::optional<std::string> check_opener_url(const acl::Store& store, const Invoke& call,
                                             std::string_view url) {
-    return "Not allowed to open url " + std::string(url);
+    const std::vector<acl::ResolvedCommand> none;
+    const auto scopes = acl::command_scopes(store, call.acl ? *call.acl : none);
+    auto admitted = admits_url(scopes, acl::global_scope(store, "opener"), url);
+    if (!admitted) {
+        return admitted.error();
+    }
+    return std::nullopt;
 }
 
 } // namespace shell

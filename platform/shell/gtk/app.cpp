@@ -2,7 +2,7 @@
 // its web view showing the application's own address, and the event loop.
 #include "app_impl.h"
 
-#include "../asset_scheme.h"
+#include "../asset_resolver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +35,10 @@ bool automation_requested() {
 void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
     const auto& app = *static_cast<const App*>(user_data);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    auto asset = resolve_asset_request(*app.context().assets, path ? path : "/");
+    auto asset = resolve_asset(*app.context().assets, path ? path : "/");
     if (!asset) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", asset.error().c_str());
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
+                                    asset.error().path.c_str());
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "../app.h"
+#include "../fs_scope.h"
 #include "gobject_ptr.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,7 @@ public:
 
     const Context& context() const override { return context_; }
     void run_on_main(std::function<void()> work) override;
-    void allow_picked_file(const std::string& path) override {
-        std::lock_guard lock(picked_mutex_);
-        picked_.insert(path);
-    }
-    bool is_picked_file(std::string_view path) const override {
-        std::lock_guard lock(picked_mutex_);
-        return picked_.contains(std::string(path));
-    }
+    FsScope& fs_scope() override { return fs_scope_; }
 
     const std::vector<ServiceRegistration>& services() const { return services_; }
     const CommandHandler& command_handler() const { return command_handler_; }
@@ -52,8 +44,7 @@ private:
     Context context_;
     std::vector<ServiceRegistration> services_;
     CommandHandler command_handler_;
-    mutable std::mutex picked_mutex_;
-    std::set<std::string> picked_;
+    FsScope fs_scope_;
 };
 
 // The bridge: the page script that defines __MIREL_INTERNALS__, and the handler of its requests.

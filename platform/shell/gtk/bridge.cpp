@@ -95,7 +95,9 @@ void finish(WebKitURISchemeRequest* request, bool local, const InvokeResponse& r
         webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_content_type(reply.get(), type);
     webkit_uri_scheme_response_set_status(reply.get(), response.ok ? 200 : 400, nullptr);
+    // The headers given here replace the response's own, so the content type goes in as well.
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type);
     if (local) {
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
     }

@@ -100,7 +100,7 @@ void open_dialog(AppHandle& handle, Invoke& call) {
                 GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
                 for (GSList* f = files; f; f = f->next) {
                     const std::string path = static_cast<char*>(f->data);
-                    p->app->allow_picked_file(path);
+                    p->app->fs_scope().allow_file(path);
                     paths.push_back(path);
                 }
                 g_slist_free_full(files, g_free);

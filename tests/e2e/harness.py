@@ -1,0 +1,202 @@
+"""Drives the real program under Xvfb through WebKitWebDriver.
+
+Each test gets a fresh X server on a free display, a WebKitWebDriver on a free port, and a
+WebDriver session whose browser is the program itself (started through record-exit.sh, which
+writes the program's exit code to a file). Every WebDriver request has a time limit, and the
+driver and the X server are stopped by process id.
+"""
+
+import base64
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BINARY = os.environ.get("SCRIBOLT_BINARY", "")
+ARTIFACTS = os.environ.get("SCRIBOLT_ARTIFACTS", os.path.join(tempfile.gettempdir(), "scribolt-e2e"))
+REQUEST_TIMEOUT = 60
+
+
+class WebDriverError(Exception):
+    pass
+
+
+def free_display():
+    for n in range(90, 400):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    raise RuntimeError("no free X display")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise TimeoutError(f"timed out waiting for {what}")
+
+
+def stop(process):
+    if process and process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Desktop:
+    """An X server with the environment the program runs in."""
+
+    def __init__(self):
+        self.display = free_display()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", f":{self.display}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display}"), 20, "Xvfb")
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("GTK_USE_PORTAL", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
+        self.env.update(DISPLAY=f":{self.display}", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+
+    def run(self, *args, check=True, timeout=30, input=None):
+        return subprocess.run(list(args), env=self.env, check=check, timeout=timeout,
+                              capture_output=True, text=True, input=input)
+
+    def close(self):
+        stop(self.xvfb)
+
+
+class Session:
+    """A WebDriver session whose browser is the program."""
+
+    def __init__(self, desktop, extra_env=None):
+        self.desktop = desktop
+        self.port = free_port()
+        self.workdir = tempfile.mkdtemp(prefix="scribolt-e2e-")
+        self.exit_file = os.path.join(self.workdir, "exit-code")
+        env = dict(desktop.env)
+        env.update(SCRIBOLT_BINARY=BINARY, SCRIBOLT_EXIT_FILE=self.exit_file,
+                   HOME=self.workdir, XDG_DATA_HOME=os.path.join(self.workdir, "data"),
+                   XDG_CACHE_HOME=os.path.join(self.workdir, "cache"))
+        env.update(extra_env or {})
+        self.driver_log = open(os.path.join(self.workdir, "driver.log"), "w")
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                       stdout=self.driver_log, stderr=subprocess.STDOUT)
+        self.base = f"http://127.0.0.1:{self.port}"
+        wait_for(self._ready, 20, "WebKitWebDriver")
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": os.path.join(HERE, "record-exit.sh"), "args": []}}}}
+        self.id = self._request("POST", "/session", caps)["sessionId"]
+
+    def _ready(self):
+        try:
+            return self._request("GET", "/status", timeout=2)["ready"]
+        except (OSError, WebDriverError):
+            return False
+
+    def _request(self, method, path, body=None, timeout=REQUEST_TIMEOUT):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as response:
+                return json.loads(response.read() or b"{}").get("value")
+        except urllib.error.HTTPError as e:
+            raise WebDriverError(e.read().decode(errors="replace")) from None
+
+    def cmd(self, method, path, body=None, timeout=REQUEST_TIMEOUT):
+        return self._request(method, f"/session/{self.id}{path}", body, timeout)
+
+    # Page access.
+    def execute(self, script, *args):
+        return self.cmd("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args, timeout=REQUEST_TIMEOUT):
+        return self.cmd("POST", "/execute/async", {"script": script, "args": list(args)},
+                        timeout=timeout)
+
+    def invoke(self, command, args=None):
+        """Calls the bridge from the page; returns {"ok": value} or {"err": value}."""
+        return self.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__MIREL_INTERNALS__.invoke(arguments[0], arguments[1])"
+            ".then(v => done({ok: v instanceof ArrayBuffer ? Array.from(new Uint8Array(v)) : v}),"
+            " e => done({err: String(e)}));", command, args if args is not None else {})
+
+    def wait_for_script(self, script, timeout=30, what="the page"):
+        return wait_for(lambda: self.execute(script), timeout, what)
+
+    def find(self, css, using="css selector"):
+        found = self.cmd("POST", "/element", {"using": using, "value": css})
+        return next(iter(found.values()))
+
+    def click(self, css, using="css selector"):
+        self.cmd("POST", f"/element/{self.find(css, using)}/click", {})
+
+    def answer_file_dialog(self, path, title="Open File", attempts=4):
+        """Types a path into the GTK file chooser and accepts it.
+
+        GTK can drop the keys typed right after the location field opens, so the typing is
+        tried again while the dialog stays open."""
+        d = self.desktop
+        window = d.run("xdotool", "search", "--sync", "--onlyvisible", "--name", title,
+                       timeout=30).stdout.split()[0]
+        for _ in range(attempts):
+            d.run("xdotool", "windowfocus", "--sync", window, check=False)
+            d.run("xdotool", "key", "--window", window, "ctrl+l")
+            time.sleep(0.3)
+            d.run("xdotool", "key", "--window", window, "ctrl+a")
+            d.run("xdotool", "type", "--delay", "30", "--window", window, path)
+            time.sleep(0.3)
+            d.run("xdotool", "key", "--window", window, "Return")
+            try:
+                wait_for(lambda: not d.run("xdotool", "search", "--onlyvisible", "--name", title,
+                                           check=False).stdout.strip(), 3, "the dialog to close")
+                return
+            except TimeoutError:
+                continue
+        raise TimeoutError("the file dialog did not take the path")
+
+    def screenshot(self, name):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        png = base64.b64decode(self.cmd("GET", "/screenshot"))
+        path = os.path.join(ARTIFACTS, name)
+        with open(path, "wb") as f:
+            f.write(png)
+        return path
+
+    def close_window(self):
+        try:
+            self.cmd("DELETE", "/window", timeout=20)
+        except (OSError, WebDriverError):
+            pass  # the program may end before the driver answers
+
+    def exit_code(self, timeout=20):
+        wait_for(lambda: os.path.exists(self.exit_file) and open(self.exit_file).read().strip(),
+                 timeout, "the program to exit")
+        return int(open(self.exit_file).read().strip())
+
+    def close(self):
+        try:
+            self.cmd("DELETE", "", timeout=10)
+        except (OSError, WebDriverError):
+            pass
+        stop(self.driver)
+        self.driver_log.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)

@@ -1,0 +1,82 @@
+"""The access check deciding the calls of the real window, and the services' scopes."""
+
+import http.server
+import os
+import tempfile
+import threading
+import time
+import unittest
+
+from harness import Desktop, Session
+
+
+class AccessTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.session = Session(self.desktop)
+        self.session.wait_for_script("return !!window.__MIREL_INTERNALS__", what="the bridge")
+
+    def tearDown(self):
+        self.session.close()
+        self.desktop.close()
+
+    def test_calls_of_the_applications_own_page(self):
+        secret = tempfile.NamedTemporaryFile(suffix=".png", delete=False)
+        secret.write(b"not picked")
+        secret.close()
+        self.addCleanup(os.unlink, secret.name)
+        cases = [
+            ("plugin:fs|write_file", {"path": "/tmp/x", "data": []},
+             {"err": "Command plugin:fs|write_file not allowed by ACL"}),
+            ("plugin:fs|scope-app-index", {}, {"err": "Command scope-app-index not found"}),
+            ("plugin:fs|read_file", {"path": secret.name},
+             {"err": "forbidden path: " + secret.name}),
+            ("plugin:opener|open_url", {"url": "javascript:alert(1)"},
+             {"err": "Not allowed to open url javascript:alert(1)"}),
+            ("plugin:opener|open_url", {"url": "file:///etc/passwd"},
+             {"err": "Not allowed to open url file:///etc/passwd"}),
+            ("extract_text", {},
+             {"err": "invalid args `filePath` for command `extract_text`: command extract_text "
+                     "missing required key filePath"}),
+            ("extract_Text", {}, {"err": "Command extract_Text not found"}),
+        ]
+        for command, args, expected in cases:
+            with self.subTest(command=command, args=args):
+                self.assertEqual(self.session.invoke(command, args), expected)
+
+    def test_a_remote_page_reaches_no_command(self):
+        class Page(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = b"<!doctype html><title>remote</title><p>remote page</p>"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.HTTPServer(("127.0.0.1", 0), Page)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.shutdown)
+        s = self.session
+        s.cmd("POST", "/url", {"url": f"http://127.0.0.1:{server.server_port}/"})
+        s.wait_for_script("return document.title === 'remote'", what="the remote page")
+        # The bridge is not injected into remote pages.
+        self.assertFalse(s.execute("return '__MIREL_INTERNALS__' in window"))
+        # Posting to the bridge by hand reaches no service: no file dialog opens.
+        outcome = s.execute_async(
+            "const done = arguments[0];"
+            "fetch('scribolt-ipc://localhost/plugin%3Adialog%7Copen?kind=json', "
+            "{method: 'POST', body: '{}'}).then(r => done('answered ' + r.status), "
+            "e => done('refused'));")
+        self.assertEqual(outcome, "refused")
+        time.sleep(2)
+        dialogs = self.desktop.run("xdotool", "search", "--onlyvisible", "--name", "Open File",
+                                   check=False).stdout.split()
+        self.assertEqual(dialogs, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
