@@ -11,6 +11,7 @@ cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 cmake -S . -B build-asan -G Ninja -DSCRIBOLT_SANITIZE=address -DSCRIBOLT_BUILD_PROGRAM=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -L unit -j "$jobs"

@@ -6,7 +6,6 @@ writes the program's exit code to a file). Every WebDriver request has a time li
 driver and the X server are stopped by process id.
 """
 
-import base64
 import json
 import os
 import shutil
@@ -174,12 +173,23 @@ class Session:
         raise TimeoutError("the file dialog did not take the path")
 
     def screenshot(self, name):
+        """Saves what the X server shows of the program's window, as a user would see it."""
         os.makedirs(ARTIFACTS, exist_ok=True)
-        png = base64.b64decode(self.cmd("GET", "/screenshot"))
         path = os.path.join(ARTIFACTS, name)
-        with open(path, "wb") as f:
-            f.write(png)
-        return path
+        window = self.desktop.run("xdotool", "search", "--onlyvisible", "--name",
+                                  "^Scribolt$").stdout.split()[0]
+        shape = self.desktop.run("xdotool", "getwindowgeometry", "--shell", window).stdout
+        g = dict(line.split("=", 1) for line in shape.split())
+        # The web view draws through its own surface, so the window is cut out of the screen.
+        # Its first frames can lag behind the DOM, so an empty picture is taken again.
+        deadline = time.monotonic() + 15
+        while True:
+            time.sleep(0.5)
+            self.desktop.run("import", "-window", "root", "-crop",
+                             f"{g['WIDTH']}x{g['HEIGHT']}+{g['X']}+{g['Y']}", path)
+            colours = int(self.desktop.run("identify", "-format", "%k", path).stdout or 0)
+            if colours > 2 or time.monotonic() > deadline:
+                return path
 
     def close_window(self):
         try:

@@ -26,6 +26,9 @@ class WindowTest(unittest.TestCase):
         # The entry document came from the embedded files: its mount point is in the DOM.
         self.assertTrue(s.execute(
             "return document.querySelector('body > div[style=\"display: contents\"]') !== null"))
+        # The page mounts into it.
+        s.wait_for_script("return document.body.textContent.includes('ファイル選択')",
+                          what="the page to mount")
         s.screenshot("window.png")
 
         s.close_window()
