@@ -109,7 +109,8 @@ TEST(AssetResolver, FallbacksAndContentTypes) {
         ASSERT_TRUE(resolved.has_value()) << c.request;
         EXPECT_EQ(assets.asked, c.asked) << c.request;
         EXPECT_EQ(resolved->mime_type, c.mime_type) << c.request;
-        EXPECT_EQ(resolved->bytes, *assets.get(assets.asked.back())) << c.request;
+        const std::string found = assets.asked.back();
+        EXPECT_EQ(resolved->bytes, *assets.get(found)) << c.request;
     }
 }
 
