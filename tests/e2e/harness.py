@@ -27,13 +27,6 @@ class WebDriverError(Exception):
     pass
 
 
-def free_display():
-    for n in range(90, 400):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise RuntimeError("no free X display")
-
-
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -64,11 +57,19 @@ class Desktop:
     """An X server with the environment the program runs in."""
 
     def __init__(self):
-        self.display = free_display()
+        # The server picks a free display itself and writes its number to the pipe, so tests
+        # running side by side never race for one.
+        read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", f":{self.display}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display}"), 20, "Xvfb")
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = int(number)
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("GTK_USE_PORTAL", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
         self.env.update(DISPLAY=f":{self.display}", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
