@@ -254,7 +254,9 @@ public:
                 // The format test looks at the first twelve bytes; a shorter file is padded
                 // with zeros so that it never reads past the data.
                 std::uint8_t head[12] = {};
-                std::memcpy(head, data->data(), std::min(data->size(), sizeof head));
+                if (!data->empty()) {
+                    std::memcpy(head, data->data(), std::min(data->size(), sizeof head));
+                }
                 l_int32 format = IFF_UNKNOWN;
                 quiet_decoder_messages();
                 if (data->size() < 8 || findFileFormatBuffer(head, &format) != 0 ||
