@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from harness import Desktop, Session
+from harness import Desktop, Session, wait_for
 
 
 class AccessTest(unittest.TestCase):
@@ -43,6 +43,15 @@ class AccessTest(unittest.TestCase):
         for command, args, expected in cases:
             with self.subTest(command=command, args=args):
                 self.assertEqual(self.session.invoke(command, args), expected)
+
+    def test_the_services_page_scripts_are_in_effect(self):
+        # window.alert goes to the dialog service's message box, a window of its own, instead
+        # of the web view's prompt inside the page.
+        self.session.execute("window.alert('hello from the page')")
+        wait_for(lambda: len(self.desktop.run("xdotool", "search", "--onlyvisible", "--class",
+                                              "scribolt", check=False).stdout.split()) == 2,
+                 10, "the message box")
+        self.assertTrue(self.session.execute("return document.readyState === 'complete'"))
 
     def test_a_remote_page_reaches_no_command(self):
         class Page(http.server.BaseHTTPRequestHandler):
