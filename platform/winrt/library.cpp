@@ -4,6 +4,7 @@
 #include "hstring.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <new>
 #include <string>
@@ -24,6 +25,18 @@ std::u16string_view native_status_message(std::uint32_t /*code*/) {
 }
 
 Module ntdll_module{nullptr, true};
+
+// The folder of the running program, or "" when it cannot be found.
+std::string program_folder() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return {};
+    }
+    const std::string exe(path, static_cast<std::size_t>(n));
+    const auto slash = exe.find_last_of('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
 
 bool equal_ignoring_ascii_case(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) {
@@ -49,10 +62,24 @@ HMODULE LoadLibraryExW(const char16_t* name, void* /*reserved*/, std::uint32_t /
     if (equal_ignoring_ascii_case(wide, u"ntdll.dll")) {
         return &ntdll_module;
     }
-    // A bare name is looked up in the default directories of the dynamic loader; the name is
-    // never combined with the working directory.
+    // Only bare names are taken, and they are looked up in the default directories: the
+    // program's own folder first, then the dynamic loader's search path. The working directory
+    // is never searched.
     const std::string utf8 = utf16_to_utf8(wide);
-    void* handle = dlopen(utf8.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (utf8.empty() || utf8.find('/') != std::string::npos) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    void* handle = nullptr;
+    if (const std::string own = program_folder(); !own.empty()) {
+        const std::string beside = own + "/" + utf8;
+        if (::access(beside.c_str(), F_OK) == 0) {
+            handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+    }
+    if (!handle) {
+        handle = dlopen(utf8.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;

@@ -2,12 +2,23 @@
 
 #include "winrt/library.h"
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace scribolt::ocr {
 namespace detail {
 
 using namespace winrt;
+
+// Libraries that handed out a factory stay loaded until the process ends: their code runs
+// whenever the factory or anything it made is used.
+void keep_loaded(HMODULE module) {
+    static std::mutex mutex;
+    static auto* modules = new std::vector<HMODULE>();
+    std::lock_guard lock(mutex);
+    modules->push_back(module);
+}
 
 std::atomic<IUnknown*>& slot_for(int which) {
     static std::atomic<IUnknown*> slots[3];
@@ -35,6 +46,7 @@ com_ptr<IUnknown> factory_from_library(std::u16string_view class_name, const GUI
         if (FAILED(factory->QueryInterface(iid, statics.put_void()))) {
             statics.reset();
         }
+        keep_loaded(module);
         return statics;
     }
     return nullptr;

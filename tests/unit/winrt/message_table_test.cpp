@@ -64,11 +64,20 @@ TEST(MessageTable, NativeStatusTableIsReachedThroughItsModule) {
     EXPECT_TRUE(FreeLibrary(ntdll));
 }
 
-TEST(Library, MissingLibraryIsReportedAsModuleNotFound) {
+TEST(Library, MissingLibrariesAndNamesWithAFolderAreModuleNotFound) {
+    for (const char16_t* name :
+         {u"Windows.Storage.dll", u"/usr/lib/x86_64-linux-gnu/libc.so.6", u"./Windows.dll", u""}) {
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    }
+    HMODULE libc = LoadLibraryExW(u"libc.so.6", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    ASSERT_NE(libc, nullptr) << "a bare name is found on the loader's path";
+    EXPECT_NE(GetProcAddress(libc, "strlen"), nullptr);
     SetLastError(0);
-    EXPECT_EQ(LoadLibraryExW(u"Windows.Storage.dll", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS),
-              nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(GetProcAddress(libc, "DllGetActivationFactory"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(libc));
 }
 
 } // namespace
