@@ -1,6 +1,7 @@
 // The file-system service: "read_file" answers with the whole content of a file that the
 // service's scope admits, as raw bytes.
 #include "app.h"
+#include "args.h"
 #include "fs_access.h"
 
 #include <fstream>
@@ -10,16 +11,12 @@ namespace shell {
 namespace {
 
 void read_file(AppHandle& app, Invoke& call) {
-    const auto* body = std::get_if<Json>(&call.body);
-    const Json path =
-        body && body->is_object() && body->contains("path") ? (*body)["path"] : Json();
-    if (!path.is_string()) {
-        call.reply.resolve(
-            InvokeResponse::failure(Json("invalid args `path` for command `read_file`: command "
-                                         "read_file missing required key path")));
+    const auto path = read_string_argument(call.body, "read_file", "path");
+    if (!path) {
+        call.reply.resolve(InvokeResponse::failure(Json(path.error())));
         return;
     }
-    const auto text = path.get<std::string>();
+    const std::string& text = *path;
     const auto resolved = check_fs_path(app, call, text);
     if (!resolved) {
         call.reply.resolve(InvokeResponse::failure(Json(resolved.error())));

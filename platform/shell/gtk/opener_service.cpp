@@ -2,6 +2,7 @@
 // through a shell, and only when the opener's scope admits it.
 #include "app_impl.h"
 
+#include "../args.h"
 #include "../opener_policy.h"
 
 #include <gio/gio.h>
@@ -24,15 +25,12 @@ constexpr const char* kInitScript = R"js((() => {
 })();)js";
 
 void open_url(AppHandle& app, Invoke& call) {
-    const auto* body = std::get_if<Json>(&call.body);
-    const Json url = body && body->is_object() && body->contains("url") ? (*body)["url"] : Json();
-    if (!url.is_string()) {
-        call.reply.resolve(
-            InvokeResponse::failure(Json("invalid args `url` for command `open_url`: command "
-                                         "open_url missing required key url")));
+    const auto url = read_string_argument(call.body, "open_url", "url");
+    if (!url) {
+        call.reply.resolve(InvokeResponse::failure(Json(url.error())));
         return;
     }
-    const auto text = url.get<std::string>();
+    const std::string& text = *url;
     if (auto refused = check_opener_url(app.context().acl, call, text)) {
         call.reply.resolve(InvokeResponse::failure(Json(*refused)));
         return;
