@@ -124,3 +124,5 @@ std::expected<std::string, RecognitionError> recognize_file(std::string_view pat
 }
 
 } // namespace scribolt::ocr
+
+#undef SCRIBOLT_TRY_ASSIGN
