@@ -48,6 +48,13 @@ struct ServiceRegistration {
     std::string init_script;
 };
 
+// One command of a service: answers the call through its reply channel.
+using ServiceCommand = void (*)(AppHandle& app, Invoke& call);
+
+// A registration whose handler answers the named commands and no others.
+ServiceRegistration make_service(std::string name, std::string init_script,
+                                 std::vector<std::pair<std::string, ServiceCommand>> commands);
+
 struct Builder {
     std::vector<ServiceRegistration> services;
     CommandHandler command_handler;

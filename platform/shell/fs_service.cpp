@@ -40,16 +40,7 @@ void read_file(AppHandle& app, Invoke& call) {
 } // namespace
 
 ServiceRegistration fs_service() {
-    ServiceRegistration service;
-    service.name = "fs";
-    service.handler = [](AppHandle& app, std::string_view command, Invoke& call) {
-        if (command == "read_file") {
-            read_file(app, call);
-            return true;
-        }
-        return false;
-    };
-    return service;
+    return make_service("fs", "", {{"read_file", read_file}});
 }
 
 } // namespace shell

@@ -150,21 +150,8 @@ void message_dialog(AppHandle& handle, Invoke& call) {
 } // namespace
 
 ServiceRegistration dialog_service() {
-    ServiceRegistration service;
-    service.name = "dialog";
-    service.init_script = kInitScript;
-    service.handler = [](AppHandle& app, std::string_view command, Invoke& call) {
-        if (command == "open") {
-            open_dialog(app, call);
-            return true;
-        }
-        if (command == "message") {
-            message_dialog(app, call);
-            return true;
-        }
-        return false;
-    };
-    return service;
+    return make_service("dialog", kInitScript,
+                        {{"open", open_dialog}, {"message", message_dialog}});
 }
 
 } // namespace shell

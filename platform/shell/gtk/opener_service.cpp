@@ -48,17 +48,7 @@ void open_url(AppHandle& app, Invoke& call) {
 } // namespace
 
 ServiceRegistration opener_service() {
-    ServiceRegistration service;
-    service.name = "opener";
-    service.init_script = kInitScript;
-    service.handler = [](AppHandle& app, std::string_view command, Invoke& call) {
-        if (command == "open_url") {
-            open_url(app, call);
-            return true;
-        }
-        return false;
-    };
-    return service;
+    return make_service("opener", kInitScript, {{"open_url", open_url}});
 }
 
 } // namespace shell
