@@ -31,11 +31,17 @@ struct RecognizeOptions {
     // The engine's page segmentation mode: 3 is fully automatic layout analysis, 4 a single
     // column of text, 6 a single block.
     int page_segmentation = 3;
-    // The engine's binarisation: 0 Otsu, 1 local adaptive, 2 Sauvola.
-    int thresholding = 0;
+    // The engine's binarisation: 0 Otsu, 1 local adaptive, 2 Sauvola. Sauvola's local
+    // threshold copes with uneven light, blur and noise, where one global threshold loses
+    // whole lines.
+    int thresholding = 2;
     // Put lines in the order in which they are displayed: rows top to bottom, and the lines
     // that share a row left to right on one line.
     bool order_by_position = true;
+    // The most bands of whole lines that one picture is cut into and recognised in at the same
+    // time, and the least height of a band in pixels of the prepared picture.
+    int bands = 4;
+    int min_band_height = 400;
 };
 
 // The pool that `recognize` draws its engines from; keyed by the language set, as in

@@ -13,4 +13,9 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<Pix, PixDeleter>;
 
+struct BoxDeleter {
+    void operator()(Box* box) const { boxDestroy(&box); }
+};
+using BoxPtr = std::unique_ptr<Box, BoxDeleter>;
+
 } // namespace winrt::tess

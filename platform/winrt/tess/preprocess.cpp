@@ -138,6 +138,66 @@ double typical_line_height(Pix* grey) {
     return runs[runs.size() / 2];
 }
 
+std::vector<l_int32> band_cuts(Pix* grey, int bands, l_int32 min_height) {
+    constexpr l_int32 kMinGap = 4;
+    std::vector<l_int32> cuts;
+    const l_int32 width = pixGetWidth(grey);
+    const l_int32 height = pixGetHeight(grey);
+    if (bands < 2 || height < 2 * min_height) {
+        return cuts;
+    }
+    const int threshold = otsu_threshold(histogram(grey));
+    const l_int32 wpl = pixGetWpl(grey);
+    const l_uint32* data = pixGetData(grey);
+    // A row is blank when it holds no ink at all; a cut there cannot go through a character.
+    std::vector<bool> blank(static_cast<std::size_t>(height));
+    for (l_int32 y = 0; y < height; ++y) {
+        const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+        bool ink = false;
+        for (l_int32 x = 0; x < width && !ink; ++x) {
+            ink = GET_DATA_BYTE(row, x) <= threshold;
+        }
+        blank[static_cast<std::size_t>(y)] = !ink;
+    }
+    const int count = std::min<int>(bands, height / min_height);
+    l_int32 previous = 0;
+    for (int i = 1; i < count; ++i) {
+        const l_int32 target = static_cast<l_int32>(static_cast<long long>(height) * i / count);
+        // The blank gap nearest the target, within a quarter band either way.
+        const l_int32 reach = height / count / 4;
+        l_int32 best = -1;
+        for (l_int32 d = 0; d <= reach && best < 0; ++d) {
+            for (const l_int32 y : {target - d, target + d}) {
+                if (y > previous + min_height && y < height - min_height &&
+                    blank[static_cast<std::size_t>(y)]) {
+                    best = y;
+                    break;
+                }
+            }
+        }
+        if (best < 0) {
+            continue;
+        }
+        // Cut in the middle of the gap, away from the lines on either side.
+        l_int32 top = best;
+        l_int32 bottom = best;
+        while (top > 0 && blank[static_cast<std::size_t>(top - 1)]) {
+            --top;
+        }
+        while (bottom + 1 < height && blank[static_cast<std::size_t>(bottom + 1)]) {
+            ++bottom;
+        }
+        const l_int32 cut = (top + bottom) / 2;
+        // A gap of a row or two may be the space inside a line between accents or underlines
+        // and the letters; only a clear gap between lines is cut.
+        if (bottom - top + 1 >= kMinGap && cut > previous + min_height / 2) {
+            cuts.push_back(cut);
+            previous = cut;
+        }
+    }
+    return cuts;
+}
+
 Prepared prepare(const Image& image, const PreprocessOptions& options) {
     Prepared prepared;
     prepared.pix = grey_from_bgra(image);

@@ -8,6 +8,7 @@
 #include "recognizer.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace winrt::tess {
 
@@ -32,6 +33,11 @@ double typical_line_height(Pix* grey);
 
 // True when most of the grey picture is dark.
 bool mostly_dark(Pix* grey);
+
+// Rows at which a grey picture of dark text on light can be cut into at most `bands` bands of
+// whole lines, each at least `min_height` rows high: the middle of blank gaps between lines,
+// near equal shares of the height. Fewer cuts, or none, where no blank gap is near.
+std::vector<l_int32> band_cuts(Pix* grey, int bands, l_int32 min_height);
 
 // The picture as it is handed to the engine, and the factor by which it was scaled.
 struct Prepared {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace winrt::tess {
 namespace {
@@ -108,6 +109,56 @@ EnginePool<tesseract::TessBaseAPI>& engine_pool() {
     return *pool;
 }
 
+namespace {
+
+constexpr l_int32 kBandMargin = 16;
+
+// Recognises one band of the prepared picture with an engine of its own and gives its lines in
+// display order.
+std::expected<std::vector<Line>, std::int32_t>
+recognize_band(Pix* band, const std::string& key, double scale, const RecognizeOptions& options) {
+    try {
+        auto lease = engine_pool().acquire(key);
+        if (!lease) {
+            return std::unexpected(kFail);
+        }
+        tesseract::TessBaseAPI& api = **lease;
+        api.SetPageSegMode(static_cast<tesseract::PageSegMode>(options.page_segmentation));
+        api.SetVariable("thresholding_method", std::to_string(options.thresholding).c_str());
+        api.SetImage(band);
+        // Screen pictures carry no reliable resolution; the engine's size filters assume a
+        // printed page, so it is told the resolution of a screen, scaled like the picture.
+        const int ppi = static_cast<int>(std::lround(96.0 * scale));
+        api.SetSourceResolution(ppi);
+        int failed = api.Recognize(nullptr);
+        if (failed != 0 && options.thresholding != 0) {
+            // Local thresholds need a window of the picture around each pixel and fail on
+            // pictures only a few pixels high; the global threshold has no such need.
+            api.SetVariable("thresholding_method", "0");
+            api.SetImage(band);
+            api.SetSourceResolution(ppi);
+            failed = api.Recognize(nullptr);
+        }
+        if (failed != 0) {
+            api.Clear();
+            lease->discard();
+            return std::unexpected(kFail);
+        }
+        std::vector<Line> lines = read_lines(api);
+        api.Clear();
+        if (options.order_by_position) {
+            lines = order_by_position(std::move(lines));
+        }
+        return lines;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(kOutOfMemory);
+    } catch (...) {
+        return std::unexpected(kFail);
+    }
+}
+
+} // namespace
+
 std::expected<std::string, std::int32_t> recognize_with(const Image& image,
                                                         const std::vector<std::string>& languages,
                                                         const RecognizeOptions& options) {
@@ -128,33 +179,58 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
         if (prepared.pix == nullptr) {
             return std::unexpected(kOutOfMemory);
         }
-        auto lease = engine_pool().acquire(key);
-        if (!lease) {
-            return std::unexpected(kFail);
+        // Bands of whole lines are recognised at the same time on engines of their own, which
+        // divides the time of a full page by the number of bands.
+        const l_int32 width = pixGetWidth(prepared.pix.get());
+        const l_int32 height = pixGetHeight(prepared.pix.get());
+        std::vector<l_int32> edges{0};
+        for (const l_int32 cut :
+             band_cuts(prepared.pix.get(), options.bands, options.min_band_height)) {
+            edges.push_back(cut);
         }
-        tesseract::TessBaseAPI& api = **lease;
-        api.SetPageSegMode(static_cast<tesseract::PageSegMode>(options.page_segmentation));
-        api.SetVariable("thresholding_method", std::to_string(options.thresholding).c_str());
-        api.SetImage(prepared.pix.get());
-        // Screen pictures carry no reliable resolution; the engine's size filters assume a
-        // printed page, so it is told the resolution of a screen, scaled like the picture.
-        api.SetSourceResolution(static_cast<int>(std::lround(96.0 * prepared.scale)));
-        if (api.Recognize(nullptr) != 0) {
-            api.Clear();
-            lease->discard();
-            return std::unexpected(kFail);
-        }
-        std::vector<Line> lines = read_lines(api);
-        api.Clear();
-        if (options.order_by_position) {
-            lines = order_by_position(std::move(lines));
-        }
-        std::string text;
-        for (const auto& line : lines) {
-            if (!text.empty()) {
-                text += '\n';
+        edges.push_back(height);
+        std::vector<PixPtr> bands;
+        for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+            if (edges.size() == 2) {
+                bands.push_back(std::move(prepared.pix));
+                break;
             }
-            text += line.text;
+            BoxPtr box(boxCreate(0, edges[i], width, edges[i + 1] - edges[i]));
+            PixPtr clipped(box ? pixClipRectangle(prepared.pix.get(), box.get(), nullptr)
+                               : nullptr);
+            // The engine drops lines that touch the picture's edge, so every band gets a white
+            // margin such as the whole picture had around those lines.
+            PixPtr band(clipped ? pixAddBorder(clipped.get(), kBandMargin, 255) : nullptr);
+            if (band == nullptr) {
+                return std::unexpected(kOutOfMemory);
+            }
+            bands.push_back(std::move(band));
+        }
+
+        using Result = std::expected<std::vector<Line>, std::int32_t>;
+        std::vector<Result> results(bands.size(), std::unexpected(kFail));
+        std::vector<std::thread> workers;
+        for (std::size_t i = 1; i < bands.size(); ++i) {
+            workers.emplace_back([&, i] {
+                results[i] = recognize_band(bands[i].get(), key, prepared.scale, options);
+            });
+        }
+        results[0] = recognize_band(bands[0].get(), key, prepared.scale, options);
+        for (auto& worker : workers) {
+            worker.join();
+        }
+
+        std::string text;
+        for (const auto& result : results) {
+            if (!result) {
+                return std::unexpected(result.error());
+            }
+            for (const auto& line : *result) {
+                if (!text.empty()) {
+                    text += '\n';
+                }
+                text += line.text;
+            }
         }
         return text;
     } catch (const std::bad_alloc&) {
