@@ -228,3 +228,21 @@ TEST(AsyncOperation, WorkFailureCarriesItsRestrictedDescription) {
 }
 
 } // namespace
+
+namespace {
+
+// Setting the handler while another thread ends the operation: whichever comes first, the
+// handler runs exactly once.
+TEST(AsyncOperation, HandlerRacingWithTheEndRunsExactlyOnce) {
+    for (int i = 0; i < 500; ++i) {
+        auto op = make_object<Operation>();
+        auto handler = make_object<RecordingHandler>();
+        std::thread ender([op] { op->complete(make_object<Thing>(1)); });
+        ASSERT_EQ(op->put_Completed(handler.get()), S_OK);
+        ender.join();
+        ASSERT_EQ(handler->calls, 1) << "iteration " << i;
+        ASSERT_EQ(handler->last_status, AsyncStatus::Completed);
+    }
+}
+
+} // namespace
