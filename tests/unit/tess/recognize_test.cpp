@@ -57,6 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(case_info.param.languages.size());
     });
 
+TEST(Recognize, PageReadInBandsKeepsEveryLineInOrder) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const Image page = fixture("page");
+    // The page is tall enough to be cut, so that the bands and their joining are exercised.
+    const RecognizeOptions options;
+    const Prepared prepared = prepare(page, options.preprocess);
+    ASSERT_NE(prepared.pix, nullptr);
+    ASSERT_FALSE(band_cuts(prepared.pix.get(), options.bands, options.min_band_height).empty());
+
+    std::string expected;
+    for (int n = 1; n <= 24; ++n) {
+        expected +=
+            (n > 1 ? "\n" : "") + ("Line " + std::to_string(n)) + " of a page read in bands";
+    }
+    const auto text = recognize(page, {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, expected);
+}
+
 TEST(Prepare, ScalesSmallTextUpAndInvertsDarkPictures) {
     const Prepared small = prepare(fixture("small_line"), PreprocessOptions{});
     ASSERT_NE(small.pix, nullptr);
