@@ -124,16 +124,20 @@ recognize_band(Pix* band, const std::string& key, double scale, const RecognizeO
         }
         tesseract::TessBaseAPI& api = **lease;
         api.SetPageSegMode(static_cast<tesseract::PageSegMode>(options.page_segmentation));
-        api.SetVariable("thresholding_method", std::to_string(options.thresholding).c_str());
+        // Local thresholds need a window of the picture around each pixel; a picture only a
+        // few pixels high or wide gets the global threshold, which has no such need.
+        constexpr l_int32 kMinLocalSide = 32;
+        const bool local_fits = std::min(pixGetWidth(band), pixGetHeight(band)) >= kMinLocalSide;
+        const int thresholding = local_fits ? options.thresholding : 0;
+        api.SetVariable("thresholding_method", std::to_string(thresholding).c_str());
         api.SetImage(band);
         // Screen pictures carry no reliable resolution; the engine's size filters assume a
         // printed page, so it is told the resolution of a screen, scaled like the picture.
         const int ppi = static_cast<int>(std::lround(96.0 * scale));
         api.SetSourceResolution(ppi);
         int failed = api.Recognize(nullptr);
-        if (failed != 0 && options.thresholding != 0) {
-            // Local thresholds need a window of the picture around each pixel and fail on
-            // pictures only a few pixels high; the global threshold has no such need.
+        if (failed != 0 && thresholding != 0) {
+            // Should a local threshold still fail, the global one is tried before giving up.
             api.SetVariable("thresholding_method", "0");
             api.SetImage(band);
             api.SetSourceResolution(ppi);
