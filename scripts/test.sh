@@ -18,4 +18,4 @@ ctest --test-dir build-asan --output-on-failure -L unit -j "$jobs"
 
 cmake -S . -B build-tsan -G Ninja -DSCRIBOLT_SANITIZE=thread -DSCRIBOLT_BUILD_PROGRAM=OFF
 cmake --build build-tsan -j "$jobs"
-ctest --test-dir build-tsan --output-on-failure -L concurrent -j "$jobs" --no-tests=ignore
+ctest --test-dir build-tsan --output-on-failure -L concurrent -j "$jobs" --no-tests=error
