@@ -1,17 +1,22 @@
-// Recognises each image named on the command line and prints one JSON line per image:
-// {"path", "ok", "text" or "error", "ms"}. With --warm-up the first image is recognised once
-// before timing starts, so that the figures show a warm engine.
+// Runs the extract_text command, as the command router does, on each image named on the command
+// line and prints one JSON line per image: {"path", "ok", "text" or "error", "ms"}. The path "-"
+// reads further paths from the standard input, one a line, answering each before reading the
+// next, so that a script can take turns with another program under the same load. With
+// --warm-up the first image is recognised once before timing starts, so that the figures show
+// the warm engines of a program that has already answered a call.
 
-#include "image_file.h"
-#include "recognizer.h"
+#include "router.h"
+#include "shell/invoke.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <future>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,22 +26,40 @@ struct Outcome {
     std::string value;
 };
 
+std::string as_text(const shell::Payload& payload) {
+    if (const auto* json = std::get_if<shell::Json>(&payload)) {
+        return json->is_string() ? json->get<std::string>() : json->dump();
+    }
+    return "(a byte payload)";
+}
+
 Outcome extract(const std::string& path) {
-    auto image = winrt::tess::read_image_file(path);
-    if (!image) {
-        return {false, image.error()};
+    auto answer = std::make_shared<std::promise<shell::InvokeResponse>>();
+    std::future<shell::InvokeResponse> reply = answer->get_future();
+    shell::Invoke call;
+    call.command = "extract_text";
+    call.body = shell::Json{{"filePath", path}};
+    call.window_label = "main";
+    call.webview_label = "main";
+    call.reply = shell::ReplyChannel(
+        [answer](shell::InvokeResponse response) { answer->set_value(std::move(response)); });
+    if (!scribolt::command_router(std::move(call))) {
+        return {false, "the command router did not take extract_text"};
     }
-    const auto languages = winrt::tess::user_profile_languages();
-    if (languages.empty()) {
-        return {false, "no recognition language is installed for the user's languages"};
-    }
-    auto text = winrt::tess::recognize(*image, languages);
-    if (!text) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(text.error()));
-        return {false, std::string("recognition failed with ") + code};
-    }
-    return {true, *text};
+    const shell::InvokeResponse response = reply.get();
+    return {response.ok, as_text(response.value)};
+}
+
+void report(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = extract(path);
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
+    nlohmann::json line{{"path", path}, {"ok", outcome.ok}};
+    line[outcome.ok ? "text" : "error"] = outcome.value;
+    line["ms"] = std::round(elapsed.count() * 10.0) / 10.0;
+    std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n'
+              << std::flush;
 }
 
 } // namespace
@@ -53,22 +76,28 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.empty()) {
-        std::cerr << "usage: extract-bench [--warm-up] IMAGE...\n";
+        std::cerr << "usage: extract-bench [--warm-up] IMAGE...   (IMAGE - reads paths from the "
+                     "standard input)\n";
         return 2;
     }
-    if (warm_up) {
-        extract(paths.front());
-    }
     for (const auto& path : paths) {
-        const auto start = std::chrono::steady_clock::now();
-        const Outcome outcome = extract(path);
-        const std::chrono::duration<double, std::milli> elapsed =
-            std::chrono::steady_clock::now() - start;
-        nlohmann::json line{{"path", path}, {"ok", outcome.ok}};
-        line[outcome.ok ? "text" : "error"] = outcome.value;
-        line["ms"] = std::round(elapsed.count() * 10.0) / 10.0;
-        std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n'
-                  << std::flush;
+        if (path != "-") {
+            if (std::exchange(warm_up, false)) {
+                extract(path);
+            }
+            report(path);
+            continue;
+        }
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.empty()) {
+                continue;
+            }
+            if (std::exchange(warm_up, false)) {
+                extract(line);
+            }
+            report(line);
+        }
     }
     return 0;
 }

@@ -35,6 +35,10 @@ struct RecognizeOptions {
     // threshold copes with uneven light, blur and noise, where one global threshold loses
     // whole lines.
     int thresholding = 2;
+    // Sauvola's factor (lower keeps fainter strokes) and its window, in inches of the picture's
+    // resolution.
+    double sauvola_k = 0.2;
+    double sauvola_window = 0.33;
     // Put lines in the order in which they are displayed: rows top to bottom, and the lines
     // that share a row left to right on one line.
     bool order_by_position = true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <thread>
 
 namespace winrt::tess {
@@ -35,32 +36,44 @@ struct Line {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-std::string trim_end(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r' ||
-                             text.back() == '\t')) {
-        text.pop_back();
-    }
-    return text;
-}
-
 std::vector<Line> read_lines(tesseract::TessBaseAPI& api) {
     std::vector<Line> lines;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it == nullptr) {
+    if (it == nullptr || it->Empty(tesseract::RIL_TEXTLINE)) {
         return lines;
     }
     do {
-        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-        if (text == nullptr) {
-            continue;
-        }
         Line line;
-        line.text = tidy_spaces(trim_end(text.get()));
-        if (line.text.empty()) {
-            continue;
-        }
         it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
-        lines.push_back(std::move(line));
+        // The line's own text tells where the engine put spaces between its words.
+        std::unique_ptr<char[]> line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        const std::string_view spaced = line_text != nullptr ? line_text.get() : "";
+        std::size_t pos = 0;
+        std::vector<WordBox> words;
+        for (;;) {
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+            if (text != nullptr && text[0] != '\0') {
+                WordBox word;
+                word.text = text.get();
+                it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right,
+                                &word.bottom);
+                const std::size_t found = spaced.find(word.text, pos);
+                if (found != std::string_view::npos) {
+                    word.space_before =
+                        spaced.substr(pos, found - pos).find(' ') != std::string_view::npos;
+                    pos = found + word.text.size();
+                }
+                words.push_back(std::move(word));
+            }
+            if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) ||
+                !it->Next(tesseract::RIL_WORD)) {
+                break;
+            }
+        }
+        line.text = join_words(words);
+        if (!line.text.empty()) {
+            lines.push_back(std::move(line));
+        }
     } while (it->Next(tesseract::RIL_TEXTLINE));
     return lines;
 }
@@ -92,7 +105,8 @@ std::vector<Line> order_by_position(std::vector<Line> lines) {
         std::ranges::stable_sort(row, [](const Line& a, const Line& b) { return a.left < b.left; });
         Line joined = std::move(row.front());
         for (std::size_t i = 1; i < row.size(); ++i) {
-            joined.text = tidy_spaces(joined.text + " " + row[i].text);
+            // Lines that share a row are apart, in columns or fields: a space stays between them.
+            joined.text += " " + row[i].text;
         }
         ordered.push_back(std::move(joined));
     }
@@ -130,6 +144,8 @@ recognize_band(Pix* band, const std::string& key, double scale, const RecognizeO
         const bool local_fits = std::min(pixGetWidth(band), pixGetHeight(band)) >= kMinLocalSide;
         const int thresholding = local_fits ? options.thresholding : 0;
         api.SetVariable("thresholding_method", std::to_string(thresholding).c_str());
+        api.SetVariable("thresholding_kfactor", std::to_string(options.sauvola_k).c_str());
+        api.SetVariable("thresholding_window_size", std::to_string(options.sauvola_window).c_str());
         api.SetImage(band);
         // Screen pictures carry no reliable resolution; the engine's size filters assume a
         // printed page, so it is told the resolution of a screen, scaled like the picture.

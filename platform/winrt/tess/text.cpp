@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -125,6 +126,40 @@ std::string tidy_spaces(std::string_view line) {
         pos = run_end;
     }
     return out;
+}
+
+std::string join_words(const std::vector<WordBox>& words) {
+    std::vector<int> heights;
+    for (const auto& word : words) {
+        heights.push_back(word.bottom - word.top);
+    }
+    if (heights.empty()) {
+        return {};
+    }
+    // The median height stands for the line's characters; a tall border read as a word does
+    // not move it.
+    std::ranges::nth_element(heights,
+                             heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2));
+    const int height = heights[heights.size() / 2];
+
+    std::string text;
+    std::string segment;
+    const auto flush = [&] {
+        const std::string tidy = tidy_spaces(segment);
+        if (!tidy.empty()) {
+            text += (text.empty() ? "" : " ") + tidy;
+        }
+        segment.clear();
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool spaced = i > 0 && words[i].space_before;
+        if (spaced && words[i].left - words[i - 1].right >= height) {
+            flush();
+        }
+        segment += (spaced ? " " : "") + words[i].text;
+    }
+    flush();
+    return text;
 }
 
 } // namespace winrt::tess

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace winrt::tess {
 
@@ -18,5 +19,19 @@ bool is_unspaced_cjk(char32_t c);
 // The engine separates every Japanese character as a word of its own, and some language data makes
 // it keep the width of the gaps between words as runs of spaces.
 std::string tidy_spaces(std::string_view line);
+
+// A word as the engine read it, with its box in picture coordinates and whether the engine put
+// a space before it (it splits words at punctuation without a space, as in "です)").
+struct WordBox {
+    std::string text;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool space_before = true;
+};
+
+// The words of one line as text. Where the engine put a space, words are separated by one,
+// spaces between CJK characters going as in `tidy_spaces`, except across a gap at least as wide
+// as the line's characters are high: such a gap separates columns or fields, as between the
+// tabs of a dialog or the cells of a table, and stays a space.
+std::string join_words(const std::vector<WordBox>& words);
 
 } // namespace winrt::tess

@@ -48,5 +48,35 @@ TEST(TidySpaces, LeavesInvalidUtf8Alone) {
     EXPECT_EQ(tidy_spaces("日 \xE6\x97"), "日 \xE6\x97");
 }
 
+WordBox word(std::string text, int left, int right, bool space_before = true) {
+    return WordBox{std::move(text), left, 100, right, 120, space_before};
+}
+
+TEST(JoinWords, KeepsSpacesAcrossWideGapsOnly) {
+    struct Case {
+        const char* name;
+        std::vector<WordBox> words;
+        std::string expected;
+    };
+    // Every word is 20 pixels high, so a gap of 20 pixels or more separates columns.
+    const std::vector<Case> cases{
+        {"cjk_close_joined", {word("設定", 0, 40), word("画面", 44, 84)}, "設定画面"},
+        {"cjk_columns_apart", {word("設定", 0, 40), word("ポリシー", 70, 150)}, "設定 ポリシー"},
+        {"latin_close_spaced", {word("plain", 0, 50), word("text", 56, 96)}, "plain text"},
+        {"mixed_spaced", {word("GNU", 0, 30), word("版", 36, 56)}, "GNU 版"},
+        {"no_space_kept_out",
+         {word("です", 0, 40), word("。", 41, 60, false), word("次", 64, 84)},
+         "です。 次"},
+        {"cjk_after_unspaced_punctuation",
+         {word("画", 0, 20), word("「面", 21, 60, false)},
+         "画「面"},
+        {"no_space_even_when_wide", {word("abc", 0, 30), word("def", 80, 110, false)}, "abcdef"},
+        {"empty", {}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(join_words(c.words), c.expected) << c.name;
+    }
+}
+
 } // namespace
 } // namespace winrt::tess
