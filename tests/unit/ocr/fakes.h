@@ -98,29 +98,13 @@ private:
     EngineOptions options_;
 };
 
-class AgileEngineStatics final
-    : public winrt::Implements<winrt::IOcrEngineStatics, winrt::IAgileObject> {
+// The engine factory; with winrt::IAgileObject among `Extra` it may be cached.
+template <typename... Extra>
+class EngineStatics final : public winrt::Implements<winrt::IOcrEngineStatics, Extra...> {
 public:
-    AgileEngineStatics(std::shared_ptr<Log> log, EngineOptions options)
+    EngineStatics(std::shared_ptr<Log> log, EngineOptions options)
         : log_(std::move(log)), options_(std::move(options)) {}
-    ~AgileEngineStatics() override { ++log_->factories_destroyed; }
-    winrt::HRESULT TryCreateFromUserProfileLanguages(winrt::IOcrEngine** engine) noexcept override {
-        ++log_->engines_created;
-        *engine =
-            options_.null_engine ? nullptr : winrt::make_object<Engine>(log_, options_).detach();
-        return winrt::S_OK;
-    }
-
-private:
-    std::shared_ptr<Log> log_;
-    EngineOptions options_;
-};
-
-class PlainEngineStatics final : public winrt::Implements<winrt::IOcrEngineStatics> {
-public:
-    PlainEngineStatics(std::shared_ptr<Log> log, EngineOptions options)
-        : log_(std::move(log)), options_(std::move(options)) {}
-    ~PlainEngineStatics() override { ++log_->factories_destroyed; }
+    ~EngineStatics() override { ++log_->factories_destroyed; }
     winrt::HRESULT TryCreateFromUserProfileLanguages(winrt::IOcrEngine** engine) noexcept override {
         ++log_->engines_created;
         *engine =
@@ -139,11 +123,10 @@ inline winrt::ClassRegistration register_engine(std::shared_ptr<Log> log, Engine
         u"Windows.Media.Ocr.OcrEngine", [log, options](winrt::com_ptr<winrt::IUnknown>& out) {
             ++log->activations;
             if (options.agile) {
-                out =
-                    winrt::make_object<AgileEngineStatics>(log, options).try_as<winrt::IUnknown>();
+                out = winrt::make_object<EngineStatics<winrt::IAgileObject>>(log, options)
+                          .try_as<winrt::IUnknown>();
             } else {
-                out =
-                    winrt::make_object<PlainEngineStatics>(log, options).try_as<winrt::IUnknown>();
+                out = winrt::make_object<EngineStatics<>>(log, options).try_as<winrt::IUnknown>();
             }
             return winrt::S_OK;
         });
