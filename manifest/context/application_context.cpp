@@ -28,38 +28,7 @@ shell::WindowConfig main_window(const std::string& product_name) {
     w.width = 800;
     w.height = 600;
     // Every other key keeps the value the shell takes when a configuration leaves it out: an
-    // ordinary decorated, resizable, closable window, shown and focused at start-up.
-    w.drag_drop_enabled = true;
-    w.center = false;
-    w.resizable = true;
-    w.maximizable = true;
-    w.minimizable = true;
-    w.closable = true;
-    w.fullscreen = false;
-    w.focus = true;
-    w.focusable = true;
-    w.transparent = false;
-    w.maximized = false;
-    w.visible = true;
-    w.decorations = true;
-    w.always_on_bottom = false;
-    w.always_on_top = false;
-    w.visible_on_all_workspaces = false;
-    w.content_protected = false;
-    w.skip_taskbar = false;
-    w.title_bar_style = shell::TitleBarStyle::visible;
-    w.hidden_title = false;
-    w.accept_first_mouse = false;
-    w.shadow = true;
-    w.incognito = false;
-    w.zoom_hotkeys_enabled = false;
-    w.browser_extensions_enabled = false;
-    w.use_https_scheme = false;
-    w.javascript_disabled = false;
-    w.allow_link_preview = true;
-    w.disable_input_accessory_view = false;
-    w.scroll_bar_style = shell::ScrollBarStyle::default_style;
-    w.general_autofill_enabled = true;
+    // ordinary decorated, resizable, closable window, not centred, shown and focused at start-up.
     return w;
 }
 
