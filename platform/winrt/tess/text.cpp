@@ -136,11 +136,11 @@ std::string join_words(const std::vector<WordBox>& words) {
     if (heights.empty()) {
         return {};
     }
-    // The median height stands for the line's characters; a tall border read as a word does
-    // not move it.
-    std::ranges::nth_element(heights,
-                             heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2));
-    const int height = heights[heights.size() / 2];
+    // The lower median height stands for the line's characters; a tall border read as a word
+    // does not move it.
+    const auto middle = heights.begin() + static_cast<std::ptrdiff_t>((heights.size() - 1) / 2);
+    std::ranges::nth_element(heights, middle);
+    const int height = *middle;
 
     std::string text;
     std::string segment;
@@ -151,12 +151,19 @@ std::string join_words(const std::vector<WordBox>& words) {
         }
         segment.clear();
     };
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const bool spaced = i > 0 && words[i].space_before;
-        if (spaced && words[i].left - words[i - 1].right >= height) {
+    const WordBox* previous = nullptr;
+    for (const auto& word : words) {
+        // The edge of an input field or button reads as a vertical bar standing out above and
+        // below the text; a bar written in the text is no taller than its letters.
+        if (word.text == "|" && 2 * (word.bottom - word.top) >= 3 * height) {
+            continue;
+        }
+        const bool spaced = previous != nullptr && word.space_before;
+        if (spaced && word.left - previous->right >= height) {
             flush();
         }
-        segment += (spaced ? " " : "") + words[i].text;
+        segment += (spaced ? " " : "") + word.text;
+        previous = &word;
     }
     flush();
     return text;

@@ -31,7 +31,8 @@ struct WordBox {
 // The words of one line as text. Where the engine put a space, words are separated by one,
 // spaces between CJK characters going as in `tidy_spaces`, except across a gap at least as wide
 // as the line's characters are high: such a gap separates columns or fields, as between the
-// tabs of a dialog or the cells of a table, and stays a space.
+// tabs of a dialog or the cells of a table, and stays a space. A vertical bar half as tall
+// again as the line's characters is the edge of a field or button, not text, and is left out.
 std::string join_words(const std::vector<WordBox>& words);
 
 } // namespace winrt::tess

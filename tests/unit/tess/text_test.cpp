@@ -52,6 +52,11 @@ WordBox word(std::string text, int left, int right, bool space_before = true) {
     return WordBox{std::move(text), left, 100, right, 120, space_before};
 }
 
+// A vertical bar from `top` to `bottom`.
+WordBox bar(int left, int top, int bottom) {
+    return WordBox{"|", left, top, left + 4, bottom, true};
+}
+
 TEST(JoinWords, KeepsSpacesAcrossWideGapsOnly) {
     struct Case {
         const char* name;
@@ -72,6 +77,11 @@ TEST(JoinWords, KeepsSpacesAcrossWideGapsOnly) {
          "画「面"},
         {"no_space_even_when_wide", {word("abc", 0, 30), word("def", 80, 110, false)}, "abcdef"},
         {"empty", {}, ""},
+        // A bar 30 pixels high beside 20-pixel words is the edge of a field.
+        {"field_edges_dropped",
+         {word("説明:", 0, 50), bar(60, 95, 125), word("Generic", 70, 140), bar(150, 95, 125)},
+         "説明: Generic"},
+        {"text_bar_kept", {word("ls", 0, 20), bar(26, 98, 122), word("sort", 36, 76)}, "ls | sort"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(join_words(c.words), c.expected) << c.name;
