@@ -46,6 +46,8 @@ struct RecognizeOptions {
     // time, and the least height of a band in pixels of the prepared picture.
     int bands = 4;
     int min_band_height = 400;
+    // Run the engine's internal parallel loops serially on the thread that recognises.
+    bool serial_engine = true;
 };
 
 // The pool that `recognize` draws its engines from; keyed by the language set, as in

@@ -5,6 +5,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -129,8 +131,33 @@ constexpr l_int32 kBandMargin = 16;
 
 // Recognises one band of the prepared picture with an engine of its own and gives its lines in
 // display order.
+// Keeps the engine's own parallel loops on the calling thread while it lives. The bands, and
+// concurrent calls, already keep the processors busy; the engine's short parallel loops on top
+// of them only add threads that wait for each other.
+class SerialParallelRegions {
+public:
+    explicit SerialParallelRegions(bool serial)
+        : serial_(serial), saved_(serial ? omp_get_max_active_levels() : 0) {
+        if (serial_) {
+            omp_set_max_active_levels(0);
+        }
+    }
+    SerialParallelRegions(const SerialParallelRegions&) = delete;
+    SerialParallelRegions& operator=(const SerialParallelRegions&) = delete;
+    ~SerialParallelRegions() {
+        if (serial_) {
+            omp_set_max_active_levels(saved_);
+        }
+    }
+
+private:
+    bool serial_;
+    int saved_;
+};
+
 std::expected<std::vector<Line>, std::int32_t>
 recognize_band(Pix* band, const std::string& key, double scale, const RecognizeOptions& options) {
+    const SerialParallelRegions serial(options.serial_engine);
     try {
         auto lease = engine_pool().acquire(key);
         if (!lease) {
