@@ -208,8 +208,10 @@ std::string_view type_by_extension(std::string_view path) {
 
 void default_asset_log(AssetLogLevel level, std::string_view message) {
     if (level == AssetLogLevel::debug) {
-        const char* setting = std::getenv("SCRIBOLT_LOG");
-        if (setting == nullptr || std::string_view(setting) != "debug") {
+        // The desktop's usual switch for debug messages: "all", or a list naming "shell".
+        const char* setting = std::getenv("G_MESSAGES_DEBUG");
+        const std::string_view domains = setting ? setting : "";
+        if (domains != "all" && domains.find("shell") == std::string_view::npos) {
             return;
         }
         std::cerr << "[debug] " << message << '\n';

@@ -27,7 +27,7 @@ enum class AssetLogLevel { debug, error };
 using AssetLogSink = std::function<void(AssetLogLevel, std::string_view message)>;
 
 // Writes errors to the standard error stream always, and debug lines only while the
-// environment variable SCRIBOLT_LOG is "debug".
+// environment variable G_MESSAGES_DEBUG is "all" or names "shell".
 void default_asset_log(AssetLogLevel level, std::string_view message);
 
 // Resolves a request path such as "/", "/_app/version.json" or "/some%20page/". A path that

@@ -6,8 +6,8 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 namespace shell {
 namespace {
@@ -19,19 +19,20 @@ struct Job {
 
 class Pool {
 public:
+    // The workers live until the process ends; they are detached so that exit does not wait for
+    // a task that blocks. When the system refuses a thread the pool makes do with the workers it
+    // has; with none at all, the refusal reaches the caller.
     Pool() {
         const unsigned count = std::max(4u, std::thread::hardware_concurrency());
-        workers_.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
-            workers_.emplace_back([this] { work(); });
-        }
-    }
-
-    // The pool lives until the process ends; its workers are detached so that exit does not wait
-    // for a task that blocks.
-    ~Pool() {
-        for (auto& w : workers_) {
-            w.detach();
+            try {
+                std::thread([this] { work(); }).detach();
+            } catch (const std::system_error&) {
+                if (i == 0) {
+                    throw;
+                }
+                break;
+            }
         }
     }
 
@@ -72,7 +73,6 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Job> queue_;
-    std::vector<std::thread> workers_;
 };
 
 Pool& pool() {

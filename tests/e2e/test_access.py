@@ -2,6 +2,7 @@
 
 import http.server
 import os
+import shutil
 import tempfile
 import threading
 import time
@@ -13,7 +14,14 @@ from harness import Desktop, Session, wait_for
 class AccessTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
-        self.session = Session(self.desktop)
+        # The program sees the system's shared data without its desktop programs, so the
+        # opener has nothing to start when a test hands it an address.
+        self.share = tempfile.mkdtemp(prefix="scribolt-share-")
+        self.addCleanup(shutil.rmtree, self.share, True)
+        for entry in os.listdir("/usr/share"):
+            if entry != "applications":
+                os.symlink(os.path.join("/usr/share", entry), os.path.join(self.share, entry))
+        self.session = Session(self.desktop, extra_env={"XDG_DATA_DIRS": self.share})
         self.session.wait_for_script("return !!window.__MIREL_INTERNALS__", what="the bridge")
 
     def tearDown(self):
@@ -53,6 +61,20 @@ class AccessTest(unittest.TestCase):
                  10, "the message box")
         self.assertTrue(self.session.execute("return document.readyState === 'complete'"))
 
+    def test_a_link_opened_with_ctrl_goes_to_the_opener(self):
+        s = self.session
+        before = s.execute("return location.href")
+        prevented = s.execute(
+            "const a = document.createElement('a');"
+            "a.href = 'https://example.invalid/'; a.textContent = 'out';"
+            "document.body.append(a);"
+            "const click = new MouseEvent('click', {bubbles: true, cancelable: true,"
+            " ctrlKey: true, button: 0});"
+            "a.dispatchEvent(click); a.remove(); return click.defaultPrevented;")
+        self.assertTrue(prevented)
+        time.sleep(1)
+        self.assertEqual(s.execute("return location.href"), before)
+
     def test_a_remote_page_reaches_no_command(self):
         class Page(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
@@ -74,17 +96,14 @@ class AccessTest(unittest.TestCase):
         s.wait_for_script("return document.title === 'remote'", what="the remote page")
         # The bridge is not injected into remote pages.
         self.assertFalse(s.execute("return '__MIREL_INTERNALS__' in window"))
-        # Posting to the bridge by hand reaches no service: no file dialog opens.
-        outcome = s.execute_async(
-            "const done = arguments[0];"
-            "fetch('scribolt-ipc://localhost/plugin%3Adialog%7Copen?kind=json', "
-            "{method: 'POST', body: '{}'}).then(r => done('answered ' + r.status), "
-            "e => done('refused'));")
-        self.assertEqual(outcome, "refused")
-        time.sleep(2)
-        dialogs = self.desktop.run("xdotool", "search", "--onlyvisible", "--name", "Open File",
-                                   check=False).stdout.split()
-        self.assertEqual(dialogs, [])
+        # Posting to the bridge by hand reaches no service: no file dialog opens. (The page
+        # cannot read the answer either way, so only the dialog tells.)
+        s.execute("fetch('scribolt-ipc://localhost/plugin%3Adialog%7Copen?kind=json', "
+                  "{method: 'POST', body: '{}'}).catch(() => {});")
+        with self.assertRaises(TimeoutError):
+            wait_for(lambda: self.desktop.run("xdotool", "search", "--onlyvisible", "--name",
+                                              "Open File", check=False).stdout.strip(),
+                     10, "a file dialog")
 
 
 if __name__ == "__main__":

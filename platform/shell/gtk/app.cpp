@@ -15,8 +15,10 @@ void AppDeleter::operator()(App* app) const {
 
 void App::run_on_main(std::function<void()> work) {
     auto* heap = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    // Always queued on the main loop, whichever thread asks: invoking at once would run the
+    // work on the calling thread when no loop owns the main context.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
@@ -241,11 +243,12 @@ void run(AppPtr app) {
         }
     }
     gtk_main();
+    // The event loop ended normally, and with it the process. Tasks may still be running on the
+    // workers (a recognition the user did not wait for), so nothing is torn down under them:
+    // no destructors of statics, no release of the application.
     std::fflush(nullptr);
-    // The event loop ended normally; the process ends here, with the application still owned
-    // by nobody but the process, as threads of the task runtime may still refer to it.
     (void)app.release();
-    std::exit(0);
+    std::_Exit(0);
 }
 
 } // namespace shell

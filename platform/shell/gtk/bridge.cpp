@@ -111,7 +111,11 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
     auto* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin_header = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
     const bool local = origin_header && std::strcmp(origin_header, kAppOrigin) == 0;
-    const acl::Origin origin{local, origin_header ? origin_header : ""};
+    // The Origin header decides local or remote; a remote call is matched by the address of
+    // the page that made it.
+    auto* calling_view = webkit_uri_scheme_request_get_web_view(request);
+    const char* page_address = calling_view ? webkit_web_view_get_uri(calling_view) : nullptr;
+    const acl::Origin origin{local, page_address ? page_address : ""};
 
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (method && std::strcmp(method, "OPTIONS") == 0) {
@@ -143,7 +147,7 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
         auto json = Json::parse(body.begin(), body.end(), nullptr, false);
         call.body = json.is_discarded() ? Json::object() : std::move(json);
     }
-    auto* view = webkit_uri_scheme_request_get_web_view(request);
+    auto* view = calling_view;
     if (view) {
         const auto* label =
             static_cast<const char*>(g_object_get_data(G_OBJECT(view), "shell-label"));
@@ -177,7 +181,16 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
             });
         });
 
-    dispatch(app, app.services(), app.command_handler(), std::move(call), origin);
+    // Nothing thrown while the call is handled may unwind into the web view's callback: the
+    // call is rejected instead, and the program goes on.
+    const ReplyChannel reply = call.reply;
+    try {
+        dispatch(app, app.services(), app.command_handler(), std::move(call), origin);
+    } catch (const std::exception& e) {
+        reply.resolve(InvokeResponse::failure(Json(std::string("the call failed: ") + e.what())));
+    } catch (...) {
+        reply.resolve(InvokeResponse::failure(Json("the call failed")));
+    }
 }
 
 } // namespace

@@ -132,10 +132,17 @@ TEST_F(ReadFile, OnlyThePickedFileIsReadAndItComesBackAsRawBytes) {
 
 TEST_F(ReadFile, ABadArgumentRecordIsAnErrorNotACrash) {
     FakeApp app;
-    for (Json body : {Json::object(), Json{{"path", 5}}, Json::array()}) {
+    const std::string prefix = "invalid args `path` for command `read_file`: ";
+    const std::pair<Json, std::string> cases[] = {
+        {Json::object(), prefix + "command read_file missing required key path"},
+        {Json{{"path", 5}}, prefix + "invalid type: integer `5`, expected a string"},
+        {Json::array(), prefix + "command read_file missing required key path"},
+    };
+    for (const auto& [body, text] : cases) {
         const auto out = send(app, "plugin:fs|read_file", true, body);
         ASSERT_TRUE(out.reply.has_value()) << body;
         EXPECT_FALSE(out.reply->ok) << body;
+        EXPECT_EQ(text_of(out), text) << body;
     }
 }
 

@@ -35,15 +35,20 @@ TEST(TaskRuntime, AnExceptionStaysOnItsWorkerAndTheRuntimeGoesOn) {
 }
 
 TEST(TaskRuntime, DroppingTheHandleNeitherWaitsNorCancels) {
+    // The task cannot end before the handle is gone, so a handle that waited would never let
+    // the test past its scope.
+    std::latch handle_dropped(1);
+    std::latch task_done(1);
     std::atomic<bool> ran = false;
-    std::latch done(1);
     {
         auto dropped = shell::spawn([&] {
+            handle_dropped.wait();
             ran = true;
-            done.count_down();
+            task_done.count_down();
         });
     }
-    done.wait();
+    handle_dropped.count_down();
+    task_done.wait();
     EXPECT_TRUE(ran.load());
 }
 

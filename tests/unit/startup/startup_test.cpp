@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
 
 namespace {
@@ -126,23 +127,48 @@ TEST(Startup, TheContextIsBuiltOnItsOwnNamedThreadWithAnEightMebibyteStack) {
                       shell::Context) -> std::expected<shell::AppPtr, shell::Error> {
         // Report what the thread saw through the exit code of the child.
         std::_Exit(name == "generated mirel context creation" && !on_main &&
-                           stack >= 8u * 1024 * 1024
+                           stack == 8u * 1024 * 1024
                        ? 7
                        : 8);
     };
-    EXPECT_EQ(run_in_child([&] { scribolt::run_with(steps); }).exit_code, 7);
+    EXPECT_EQ(run_in_child([&] {
+                  // A default stack of another size must not reach the context thread.
+                  pthread_attr_t defaults;
+                  pthread_attr_init(&defaults);
+                  pthread_attr_setstacksize(&defaults, 1024 * 1024);
+                  pthread_setattr_default_np(&defaults);
+                  pthread_attr_destroy(&defaults);
+                  scribolt::run_with(steps);
+              }).exit_code,
+              7);
 }
 
-TEST(Startup, TheStockServicesAreRegisteredInOrderBeforeTheBuild) {
+TEST(Startup, TheStockServicesAndTheRouterAreInPlaceBeforeTheBuild) {
     auto steps = steps_without_window();
     steps.build = [](shell::Builder builder,
                      shell::Context) -> std::expected<shell::AppPtr, shell::Error> {
+        // The installed handler is the router: it takes the program's command and answers it
+        // from its task, and refuses another name.
+        std::promise<shell::InvokeResponse> answered;
+        shell::Invoke call;
+        call.command = "extract_text";
+        call.reply = shell::ReplyChannel(
+            [&answered](shell::InvokeResponse r) { answered.set_value(std::move(r)); });
+        const bool taken = builder.command_handler(std::move(call));
+        const auto reply = answered.get_future().get();
+        shell::Invoke other;
+        other.command = "Extract_text";
+        const bool refused = !builder.command_handler(std::move(other));
+        const bool router = taken && refused && !reply.ok &&
+                            std::get<shell::Json>(reply.value)
+                                .get<std::string>()
+                                .starts_with("invalid args `filePath` for command `extract_text`");
         const auto& s = builder.services;
         const bool ok = s.size() == 3 && s[0].name == "fs" && s[1].name == "dialog" &&
                         s[2].name == "opener" && s[0].init_script.empty() &&
                         s[1].init_script.find("plugin:dialog|message") != std::string::npos &&
                         s[2].init_script.find("plugin:opener|open_url") != std::string::npos &&
-                        static_cast<bool>(builder.command_handler);
+                        router;
         std::_Exit(ok ? 7 : 8);
     };
     EXPECT_EQ(run_in_child([&] { scribolt::run_with(steps); }).exit_code, 7);
