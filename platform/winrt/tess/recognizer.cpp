@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace winrt::tess {
@@ -128,6 +129,18 @@ EnginePool<tesseract::TessBaseAPI>& engine_pool() {
 namespace {
 
 constexpr l_int32 kBandMargin = 16;
+
+struct Workers {
+    std::vector<std::thread> threads;
+    Workers() = default;
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers() {
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+};
 
 // Recognises one band of the prepared picture with an engine of its own and gives its lines in
 // display order.
@@ -256,15 +269,24 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
 
         using Result = std::expected<std::vector<Line>, std::int32_t>;
         std::vector<Result> results(bands.size(), std::unexpected(kFail));
-        std::vector<std::thread> workers;
-        for (std::size_t i = 1; i < bands.size(); ++i) {
-            workers.emplace_back([&, i] {
+        {
+            // Joins every band's thread however this block is left, so that no thread outlives
+            // the bands and results it works on. A band whose thread cannot be started is
+            // recognised here instead.
+            Workers workers;
+            std::vector<std::size_t> here{0};
+            for (std::size_t i = 1; i < bands.size(); ++i) {
+                try {
+                    workers.threads.emplace_back([&, i] {
+                        results[i] = recognize_band(bands[i].get(), key, prepared.scale, options);
+                    });
+                } catch (const std::system_error&) {
+                    here.push_back(i);
+                }
+            }
+            for (const std::size_t i : here) {
                 results[i] = recognize_band(bands[i].get(), key, prepared.scale, options);
-            });
-        }
-        results[0] = recognize_band(bands[0].get(), key, prepared.scale, options);
-        for (auto& worker : workers) {
-            worker.join();
+            }
         }
 
         std::string text;
