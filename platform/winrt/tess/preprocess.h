@@ -18,7 +18,7 @@ struct PreprocessOptions {
     // Scale up so that the typical text line is about this high, in pixels; 0 keeps the size.
     double target_line_height = 40.0;
     // The largest factor of scaling up, and the largest side of the scaled picture.
-    double max_scale = 4.0;
+    double max_scale = 2.0;
     std::uint32_t max_scaled_side = 8000;
     // Straighten a picture whose lines are measurably skewed.
     bool deskew = true;

@@ -84,8 +84,10 @@ TEST(Prepare, ScalesSmallTextUpAndInvertsDarkPictures) {
     EXPECT_GE(small.scale, 2.0);
     const Prepared large = prepare(fixture("en_line"), PreprocessOptions{});
     ASSERT_NE(large.pix, nullptr);
-    // Larger text is scaled less, so that lines end up about equally high.
-    EXPECT_LT(large.scale * 1.5, small.scale);
+    // Larger text is scaled less, so that lines end up about equally high; the smallest is
+    // scaled as far as allowed.
+    EXPECT_LT(large.scale, small.scale);
+    EXPECT_EQ(small.scale, PreprocessOptions{}.max_scale);
 
     const Image dark = fixture("dark_line");
     PixPtr grey = grey_from_bgra(dark);
