@@ -16,7 +16,7 @@ bool is_unspaced_cjk(char32_t c);
 // The line with its words separated by one space: runs of spaces become one, spaces at either
 // end go, and spaces between two such characters are removed, except after a full-width mark
 // that ends a clause or sentence ("、", "。", "！" and the like), where the picture shows a gap.
-// The engine separates every Japanese character as a word of its own, and some language data makes
+// The engine may read Japanese characters as words of their own, and some language data makes
 // it keep the width of the gaps between words as runs of spaces.
 std::string tidy_spaces(std::string_view line);
 
