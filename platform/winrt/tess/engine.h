@@ -45,7 +45,7 @@ struct RecognizeOptions {
     // The most bands of whole lines that one picture is cut into and recognised in at the same
     // time, and the least height of a band in pixels of the prepared picture.
     int bands = 4;
-    int min_band_height = 400;
+    int min_band_height = 300;
     // Run the engine's internal parallel loops serially on the thread that recognises.
     bool serial_engine = true;
 };
