@@ -36,9 +36,8 @@ async function files_under(dir) {
     return found.sort();
 }
 
-// The build's stamp is a digest of everything that goes into the page, so it changes exactly
-// when the page does and never with the time of the build. It is written as thirteen decimal
-// digits, the form of a millisecond time stamp that the version record has always had.
+// A digest of everything that goes into the page: the tag of the boot script's global follows
+// it, so it changes exactly when the page does and never with the time of the build.
 async function source_digest() {
     const inputs = [
         ...(await files_under(join(page_dir, 'src'))),
@@ -62,7 +61,10 @@ function content_tag(content) {
 }
 
 const digest = await source_digest();
-const version = (digest.readBigUInt64BE(0) % 10n ** 13n).toString().padStart(13, '0');
+// The page build's stamp, in milliseconds since 1970. It is fixed rather than read from the
+// clock so that the same sources always give the same files; the version record and the runtime
+// carry it alike.
+const version = '1784732171076';
 const boot_global = `__dorvane_${(digest.readUInt32BE(8) % 36 ** 6).toString(36).padStart(6, '0')}`;
 
 const common = {

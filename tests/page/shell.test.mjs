@@ -144,7 +144,10 @@ describe('page shell', () => {
         await with_page({}, override, async ({ page, errors }) => {
             await page.waitForSelector('h1');
             assert.deepEqual(await body_text(page), ['500', 'Internal', 'Error']);
-            assert.ok(errors.length > 0, 'the failure went to the console');
+            assert.ok(
+                errors.some((e) => e.includes('/_app/immutable/nodes/2.')),
+                `the failure went to the console: ${JSON.stringify(errors)}`,
+            );
         });
     });
 
@@ -177,7 +180,11 @@ describe('page shell', () => {
         await with_page({ path: '/nowhere' }, override, async ({ page, errors }) => {
             await page.waitForFunction(() => document.title === 'Internal Error');
             assert.deepEqual(await body_text(page), ['404', 'Internal', 'Error']);
-            assert.ok(errors.length >= 2, 'both the missing route and the failed error page were logged');
+            assert.ok(errors.some((e) => e.includes('/nowhere')), `the missing route was logged: ${JSON.stringify(errors)}`);
+            assert.ok(
+                errors.some((e) => e.includes('/_app/immutable/nodes/1.')),
+                `the failed error page was logged: ${JSON.stringify(errors)}`,
+            );
         });
     });
 

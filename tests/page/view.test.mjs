@@ -271,7 +271,8 @@ describe('image-to-text page', () => {
                 assert.equal(await call_count(page), c.calls);
                 const reason = c.banner.slice(c.banner.indexOf(': ') + 2);
                 assert.ok(
-                    errors.some((e) => e.includes(reason)),
+                    // The raw error value, not the banner's text with its prefix.
+                    errors.some((e) => e.startsWith(reason)),
                     `the console holds the error; it has ${JSON.stringify(errors)}`,
                 );
                 if (c.screenshot) await screenshot(page, c.screenshot);
