@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::u16string_view not_absolute = u"The path is not an absolute path.";
 constexpr std::u16string_view is_folder = u"The path names a folder, not a file.";
+constexpr std::u16string_view not_regular = u"The path names a device or a pipe, not a file.";
 
 class FileStream final : public Implements<IRandomAccessStream, IAgileObject> {
 public:
@@ -103,8 +104,10 @@ public:
         return start_operation<IRandomAccessStream>(
             [path = path_]() -> Outcome {
                 int fd = -1;
+                // Without O_NONBLOCK, opening a pipe that has no writer would block this worker
+                // for ever; only regular files are read past the check below.
                 do {
-                    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
                 } while (fd < 0 && errno == EINTR);
                 if (fd < 0) {
                     return Outcome::failure(file_error_from_errno(errno, true));
@@ -118,6 +121,11 @@ public:
                 if (S_ISDIR(st.st_mode)) {
                     ::close(fd);
                     return Outcome::failure(E_INVALIDARG, std::u16string(is_folder));
+                }
+                // A pipe or a device has no end to read to (think of /dev/zero).
+                if (!S_ISREG(st.st_mode)) {
+                    ::close(fd);
+                    return Outcome::failure(E_INVALIDARG, std::u16string(not_regular));
                 }
                 try {
                     return Outcome::success(

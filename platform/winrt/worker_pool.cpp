@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,10 +16,19 @@ namespace {
 class WorkerPool {
 public:
     WorkerPool() {
+        // The workers live as long as the process; exit does not wait for a blocked job. When
+        // the system refuses a thread the pool makes do with those it has: with none at all the
+        // refusal reaches the caller, and no worker is left holding a pool that never was.
         const unsigned count = std::max(4u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < count; ++i) {
-            // The workers live as long as the process; exit does not wait for a blocked job.
-            std::thread([this] { work(); }).detach();
+            try {
+                std::thread([this] { work(); }).detach();
+            } catch (const std::system_error&) {
+                if (i == 0) {
+                    throw;
+                }
+                break;
+            }
         }
     }
 

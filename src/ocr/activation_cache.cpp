@@ -2,6 +2,7 @@
 
 #include "winrt/library.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,12 +13,19 @@ namespace detail {
 using namespace winrt;
 
 // Libraries that handed out a factory stay loaded until the process ends: their code runs
-// whenever the factory or anything it made is used.
+// whenever the factory or anything it made is used. A library loaded again (a factory that is
+// not cached is asked for on every call) gives back the extra reference, so each is held once.
 void keep_loaded(HMODULE module) {
     static std::mutex mutex;
-    static auto* modules = new std::vector<HMODULE>();
+    // Each load gives a handle of its own; one library is told by the address of its entry.
+    static auto* entries = new std::vector<void*>();
+    void* entry = GetProcAddress(module, "DllGetActivationFactory");
     std::lock_guard lock(mutex);
-    modules->push_back(module);
+    if (std::ranges::find(*entries, entry) != entries->end()) {
+        FreeLibrary(module);
+        return;
+    }
+    entries->push_back(entry);
 }
 
 std::atomic<IUnknown*>& slot_for(int which) {

@@ -125,6 +125,20 @@ TEST_F(Storage, UnreadableFileIsAccessDenied) {
     EXPECT_EQ(test::await(op).code, hresult(0x80070005));
 }
 
+TEST_F(Storage, APipeOrADeviceIsRefusedInsteadOfRead) {
+    // A pipe without a writer would block the opening thread for ever; a device such as
+    // /dev/zero never ends.
+    const std::string fifo = (dir_.path() / "picture.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        auto file = get_file(path);
+        ASSERT_EQ(file.code, S_OK) << path;
+        com_ptr<IAsyncOperation<IRandomAccessStream>> op;
+        ASSERT_EQ(file.result->OpenAsync(FileAccessMode::Read, op.put()), S_OK);
+        EXPECT_EQ(test::await(op).code, E_INVALIDARG) << path;
+    }
+}
+
 TEST(FileErrors, ErrnoMapsToTheSystemsFileCodes) {
     const struct {
         int error;
