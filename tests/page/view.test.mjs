@@ -309,4 +309,35 @@ describe('image-to-text page', () => {
         assert.equal(await copy.isDisabled(), true, 'an emptied text cannot be copied');
         await context.close();
     });
+
+    test('a read answered as a list of byte values previews those bytes', async () => {
+        const { page, context } = await open_page(browser, server);
+        await ready(page);
+        await page.getByRole('button', { name: 'ファイル選択' }).click();
+        await answer(page, 0, '/tmp/list.gif');
+        await answer(page, 1, [...image]);
+        await call(page, 2);
+        const [created] = (await urls(page)).filter((u) => u.op === 'create');
+        assert.deepEqual([created.type, created.size], ['image/gif', image.length]);
+        await page.waitForFunction(() => document.querySelector('img')?.naturalWidth > 0);
+        await context.close();
+    });
+
+    test('a copy leaves a banner that is already shown in place', async () => {
+        const { page, context } = await open_page(browser, server);
+        await ready(page);
+        await show_image(page, 0, '/tmp/first.png', 'earlier text');
+        await page.getByRole('button', { name: 'ファイル選択' }).click();
+        await answer(page, 3, '/tmp/second.png');
+        await answer_bytes(page, 4, image);
+        await reject(page, 5, 'Failed to extract text: no luck');
+        await page.waitForFunction(() => !document.querySelector('textarea').disabled);
+        const banner = (await view(page)).banner;
+        assert.equal(banner, EXTRACT_FAILED + 'Failed to extract text: no luck');
+
+        await page.locator('section').nth(1).getByRole('button').click();
+        await page.waitForFunction(() => window.__fake.clipboard.length === 1);
+        assert.equal((await view(page)).banner, banner);
+        await context.close();
+    });
 });
