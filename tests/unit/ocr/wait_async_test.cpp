@@ -3,6 +3,7 @@
 #include "ocr/wait_async.h"
 
 #include "winrt/apartment.h"
+#include "winrt/event.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,12 @@ TEST(WaitAsync, EndedOperationsAreNotWaitedFor) {
     auto result = wait_async_operation<IOcrResult>(done.get());
     ASSERT_TRUE(result);
     EXPECT_EQ(text_of(*result), u"now");
-    com_ptr<IAsyncOperationCompletedHandler<IOcrResult>> handler;
-    done->get_Completed(handler.put());
-    EXPECT_FALSE(handler) << "no handler was set on an operation that had ended";
+    // A handler can be set once: that this one is taken shows the wait set none.
+    HANDLE event = CreateEventW(nullptr, true, false, nullptr);
+    auto probe = make_object<scribolt::ocr::CompletionHandler<IOcrResult>>(event);
+    EXPECT_EQ(done->put_Completed(probe.get()), S_OK)
+        << "no handler was set on an operation that had ended";
+    CloseHandle(event);
 
     auto cancelled = make_object<Operation>();
     cancelled->Cancel();
