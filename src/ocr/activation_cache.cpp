@@ -18,14 +18,14 @@ using namespace winrt;
 void keep_loaded(HMODULE module) {
     static std::mutex mutex;
     // Each load gives a handle of its own; one library is told by the address of its entry.
-    static auto* entries = new std::vector<void*>();
+    static auto* kept = new std::vector<std::pair<void*, HMODULE>>();
     void* entry = GetProcAddress(module, "DllGetActivationFactory");
     std::lock_guard lock(mutex);
-    if (std::ranges::find(*entries, entry) != entries->end()) {
+    if (std::ranges::find(*kept, entry, &std::pair<void*, HMODULE>::first) != kept->end()) {
         FreeLibrary(module);
         return;
     }
-    entries->push_back(entry);
+    kept->emplace_back(entry, module);
 }
 
 std::atomic<IUnknown*>& slot_for(int which) {
