@@ -46,6 +46,10 @@ struct RecognizeOptions {
     // time, and the least height of a band in pixels of the prepared picture.
     int bands = 4;
     int min_band_height = 300;
+    // Let the engine read a line again, inverted, when it read it badly. The picture is already
+    // made dark on light as a whole; the second reading costs about an eighth of the time and
+    // was not found to read better.
+    bool retry_inverted = false;
     // Run the engine's internal parallel loops serially on the thread that recognises.
     bool serial_engine = true;
 };

@@ -185,6 +185,7 @@ recognize_band(Pix* band, const std::string& key, double scale, const RecognizeO
         const int thresholding = local_fits ? options.thresholding : 0;
         api.SetVariable("thresholding_method", std::to_string(thresholding).c_str());
         api.SetVariable("thresholding_kfactor", std::to_string(options.sauvola_k).c_str());
+        api.SetVariable("tessedit_do_invert", options.retry_inverted ? "1" : "0");
         api.SetVariable("thresholding_window_size", std::to_string(options.sauvola_window).c_str());
         api.SetImage(band);
         // Screen pictures carry no reliable resolution; the engine's size filters assume a
