@@ -11,14 +11,13 @@ using namespace winrt;
 using scribolt::ocr::clear_activation_cache;
 using scribolt::ocr::recognize_file;
 
-// Answers every path with no file, so the pipeline stops right after the factory call.
-template <bool Agile> class NullFileStatics;
-
-template <>
-class NullFileStatics<true> final : public Implements<IStorageFileStatics, IAgileObject> {
+// Answers every path with no file, so the pipeline stops right after the factory call. With
+// IAgileObject among `Extra` the factory may be cached.
+template <typename... Extra>
+class NullFileStaticsOf final : public Implements<IStorageFileStatics, Extra...> {
 public:
-    explicit NullFileStatics(std::atomic<int>* destroyed) : destroyed_(destroyed) {}
-    ~NullFileStatics() override { ++*destroyed_; }
+    explicit NullFileStaticsOf(std::atomic<int>* destroyed) : destroyed_(destroyed) {}
+    ~NullFileStaticsOf() override { ++*destroyed_; }
     HRESULT GetFileFromPathAsync(HSTRING, IAsyncOperation<IStorageFile>** op) noexcept override {
         *op = fakes::completed<IStorageFile>(nullptr).detach();
         return S_OK;
@@ -28,18 +27,9 @@ private:
     std::atomic<int>* destroyed_;
 };
 
-template <> class NullFileStatics<false> final : public Implements<IStorageFileStatics> {
-public:
-    explicit NullFileStatics(std::atomic<int>* destroyed) : destroyed_(destroyed) {}
-    ~NullFileStatics() override { ++*destroyed_; }
-    HRESULT GetFileFromPathAsync(HSTRING, IAsyncOperation<IStorageFile>** op) noexcept override {
-        *op = fakes::completed<IStorageFile>(nullptr).detach();
-        return S_OK;
-    }
-
-private:
-    std::atomic<int>* destroyed_;
-};
+template <bool Agile>
+using NullFileStatics =
+    std::conditional_t<Agile, NullFileStaticsOf<IAgileObject>, NullFileStaticsOf<>>;
 
 class ActivationCache : public ::testing::Test {
 protected:
