@@ -40,24 +40,27 @@ constexpr const char* kBridge = R"js((() => {
   });
 })();)js";
 
-std::string query_value(const char* query, const char* key) {
-    if (!query) {
-        return {};
-    }
-    auto* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
-    if (!params) {
-        return {};
-    }
-    const auto* value = static_cast<const char*>(g_hash_table_lookup(params, key));
-    std::string out = value ? value : "";
-    g_hash_table_unref(params);
-    return out;
-}
+// The parameters of a bridge address ("kind", "callback", "error"), parsed once per call.
+class QueryParams {
+public:
+    explicit QueryParams(const std::string& query)
+        : params_(decltype(params_)::adopt(
+              query.empty()
+                  ? nullptr
+                  : g_uri_parse_params(query.c_str(), -1, "&", G_URI_PARAMS_NONE, nullptr))) {}
 
-std::uint32_t query_number(const char* query, const char* key) {
-    const auto text = query_value(query, key);
-    return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
-}
+    std::string text(const char* key) const {
+        const auto* value =
+            params_ ? static_cast<const char*>(g_hash_table_lookup(params_.get(), key)) : nullptr;
+        return value ? value : "";
+    }
+    std::uint32_t number(const char* key) const {
+        return static_cast<std::uint32_t>(std::strtoul(text(key).c_str(), nullptr, 10));
+    }
+
+private:
+    gtk::GPtr<GHashTable, g_hash_table_unref> params_;
+};
 
 Bytes read_body(WebKitURISchemeRequest* request) {
     Bytes body;
@@ -138,10 +141,11 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
 
     Invoke call;
     call.command = command;
-    call.callback = query_number(query.c_str(), "callback");
-    call.error = query_number(query.c_str(), "error");
+    const QueryParams params(query);
+    call.callback = params.number("callback");
+    call.error = params.number("error");
     auto body = read_body(request);
-    if (query_value(query.c_str(), "kind") == "bytes") {
+    if (params.text("kind") == "bytes") {
         call.body = std::move(body);
     } else {
         auto json = Json::parse(body.begin(), body.end(), nullptr, false);
