@@ -2,7 +2,86 @@
 
 #include "fs_scope.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace shell {
+namespace {
+
+// Closes the descriptor it owns.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The path the system gives for an open descriptor: the file it is open on, with every link
+// already followed. Empty when it cannot say (no /proc, or the file was removed meanwhile).
+std::string own_path(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::array<char, 4096> buffer{};
+    const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size() || buffer[0] != '/') {
+        return {};
+    }
+    std::string path(buffer.data(), static_cast<std::size_t>(n));
+    if (path.ends_with(" (deleted)")) {
+        return {};
+    }
+    return path;
+}
+
+// Reads to the end in large blocks into one buffer, refusing as soon as the content grows
+// past the bound (a file that is still being written may outgrow its size from fstat).
+std::expected<Bytes, bool> read_all(int fd, std::size_t expected_size) {
+    constexpr std::size_t block = std::size_t{1} << 20;
+    Bytes bytes;
+    bytes.resize(std::min(expected_size, kMaxReadFileSize) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (bytes.size() > kMaxReadFileSize) {
+                return std::unexpected(true);
+            }
+            bytes.resize(std::min(bytes.size() + block, kMaxReadFileSize + 1));
+        }
+        const std::size_t want = std::min(block, bytes.size() - used);
+        const ssize_t n = ::read(fd, bytes.data() + used, want);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::unexpected(false);
+        }
+        if (n == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(n);
+    }
+    if (used > kMaxReadFileSize) {
+        return std::unexpected(true);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+} // namespace
 
 std::expected<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
                                                                 std::string_view path) {
@@ -10,6 +89,47 @@ std::expected<std::filesystem::path, std::string> check_fs_path(AppHandle& app, 
     const std::vector<acl::ResolvedCommand> none;
     const auto scopes = acl::command_scopes(store, call.acl ? *call.acl : none);
     return admits(app.fs_scope(), scopes, acl::global_scope(store, "fs"), path);
+}
+
+std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
+                                                   std::string_view path) {
+    const std::string given(path);
+    const auto resolved = check_fs_path(app, call, path);
+    if (!resolved) {
+        return std::unexpected(resolved.error());
+    }
+    // O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one;
+    // a regular file reads the same with it.
+    const Descriptor fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return std::unexpected("failed to open file at path: " + given);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        return std::unexpected("failed to read file at path: " + given);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected("not a regular file: " + given);
+    }
+    // From here on only the opened file counts: the name may lead elsewhere by now.
+    const auto& store = app.context().acl;
+    const std::vector<acl::ResolvedCommand> none;
+    const auto scopes = acl::command_scopes(store, call.acl ? *call.acl : none);
+    const OpenedFile opened{
+        {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+        own_path(fd.get())};
+    if (!admits_opened(app.fs_scope(), scopes, acl::global_scope(store, "fs"), opened)) {
+        return std::unexpected("forbidden path: " + given);
+    }
+    const std::string too_large = "file too large to read (over 256 MiB): " + given;
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxReadFileSize) {
+        return std::unexpected(too_large);
+    }
+    auto bytes = read_all(fd.get(), static_cast<std::size_t>(info.st_size));
+    if (!bytes) {
+        return std::unexpected(bytes.error() ? too_large : "failed to read file at path: " + given);
+    }
+    return std::move(*bytes);
 }
 
 } // namespace shell

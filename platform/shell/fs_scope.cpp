@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace shell {
 
 namespace {
@@ -73,13 +75,43 @@ std::optional<std::filesystem::path> resolve_path(const std::filesystem::path& p
     return resolved;
 }
 
+std::shared_ptr<const FsScope::State> FsScope::snapshot() const {
+    std::lock_guard lock(state_mutex_);
+    return state_;
+}
+
+template <class Change> void FsScope::update(Change&& change) {
+    std::lock_guard writing(writer_);
+    auto next = std::make_shared<State>(*snapshot());
+    change(*next);
+    std::shared_ptr<const State> published = std::move(next);
+    {
+        std::lock_guard lock(state_mutex_);
+        state_.swap(published);
+    }
+    // The old state is released here, outside the pointer's lock, or later by the last
+    // reader that still holds it.
+}
+
 bool FsScope::allow_file(const std::filesystem::path& path) {
     const auto resolved = resolve_path(path);
     if (!resolved) {
         return false;
     }
-    std::unique_lock lock(mutex_);
-    files_.insert(resolved->string());
+    // A path that names nothing yet is still recorded by name, but no opened file can match it
+    // by identity, so nothing can be read through it.
+    std::optional<FileIdentity> identity;
+    struct stat info {};
+    if (::stat(resolved->c_str(), &info) == 0) {
+        identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                static_cast<std::uint64_t>(info.st_ino)};
+    }
+    update([&](State& state) {
+        state.files.insert(resolved->string());
+        if (identity) {
+            state.identities.insert(*identity);
+        }
+    });
     return true;
 }
 
@@ -88,8 +120,7 @@ std::expected<void, acl::PatternError> FsScope::allow_pattern(std::string_view p
     if (!compiled) {
         return std::unexpected(compiled.error());
     }
-    std::unique_lock lock(mutex_);
-    allowed_.push_back(std::move(*compiled));
+    update([&](State& state) { state.allowed.push_back(std::move(*compiled)); });
     return {};
 }
 
@@ -98,23 +129,58 @@ std::expected<void, acl::PatternError> FsScope::deny_pattern(std::string_view pa
     if (!compiled) {
         return std::unexpected(compiled.error());
     }
-    std::unique_lock lock(mutex_);
-    denied_.push_back(std::move(*compiled));
+    update([&](State& state) { state.denied.push_back(std::move(*compiled)); });
     return {};
 }
 
 bool FsScope::allows(std::string_view resolved_path) const {
-    std::shared_lock lock(mutex_);
-    return files_.contains(resolved_path) ||
-           std::any_of(allowed_.begin(), allowed_.end(),
+    return snapshot()->files.contains(resolved_path) || pattern_allows(resolved_path);
+}
+
+bool FsScope::pattern_allows(std::string_view resolved_path) const {
+    const auto state = snapshot();
+    return std::any_of(state->allowed.begin(), state->allowed.end(),
                        [&](const acl::Pattern& p) { return p.matches_path(resolved_path); });
 }
 
 bool FsScope::denies(std::string_view resolved_path) const {
-    std::shared_lock lock(mutex_);
-    return std::any_of(denied_.begin(), denied_.end(),
+    const auto state = snapshot();
+    return std::any_of(state->denied.begin(), state->denied.end(),
                        [&](const acl::Pattern& p) { return p.matches_path(resolved_path); });
 }
+
+bool FsScope::picked(const FileIdentity& file) const {
+    return snapshot()->identities.contains(file);
+}
+
+namespace {
+
+std::vector<const acl::ScopeRecord*> records_of(std::span<const acl::ScopeRecord* const> command,
+                                                const acl::ScopeRecord* global) {
+    std::vector<const acl::ScopeRecord*> records;
+    for (const auto* record : command) {
+        if (record != nullptr) {
+            records.push_back(record);
+        }
+    }
+    if (global != nullptr) {
+        records.push_back(global);
+    }
+    return records;
+}
+
+bool any_denies(const FsScope& scope, std::span<const acl::ScopeRecord* const> records,
+                std::string_view path) {
+    return scope.denies(path) || std::any_of(records.begin(), records.end(),
+                                             [&](const auto* r) { return denied_by(*r, path); });
+}
+
+bool any_record_allows(std::span<const acl::ScopeRecord* const> records, std::string_view path) {
+    return std::any_of(records.begin(), records.end(),
+                       [&](const auto* r) { return allowed_by(*r, path); });
+}
+
+} // namespace
 
 std::expected<std::filesystem::path, std::string>
 admits(const FsScope& scope, std::span<const acl::ScopeRecord* const> command_scopes,
@@ -125,26 +191,28 @@ admits(const FsScope& scope, std::span<const acl::ScopeRecord* const> command_sc
         return refused();
     }
     const std::string text = resolved->string();
-
-    std::vector<const acl::ScopeRecord*> records(command_scopes.begin(), command_scopes.end());
-    if (global != nullptr) {
-        records.push_back(global);
-    }
-    const bool denied =
-        scope.denies(text) || std::any_of(records.begin(), records.end(), [&](const auto* r) {
-            return r != nullptr && denied_by(*r, text);
-        });
-    if (denied) {
+    const auto records = records_of(command_scopes, global);
+    if (any_denies(scope, records, text)) {
         return refused();
     }
-    const bool allowed =
-        scope.allows(text) || std::any_of(records.begin(), records.end(), [&](const auto* r) {
-            return r != nullptr && allowed_by(*r, text);
-        });
-    if (!allowed) {
+    if (!scope.allows(text) && !any_record_allows(records, text)) {
         return refused();
     }
     return *resolved;
+}
+
+bool admits_opened(const FsScope& scope, std::span<const acl::ScopeRecord* const> command_scopes,
+                   const acl::ScopeRecord* global, const OpenedFile& file) {
+    const auto records = records_of(command_scopes, global);
+    // Without its own path no denial could be checked against the file, so it is refused.
+    if (file.path.empty()) {
+        return false;
+    }
+    if (any_denies(scope, records, file.path)) {
+        return false;
+    }
+    return scope.picked(file.identity) || scope.pattern_allows(file.path) ||
+           any_record_allows(records, file.path);
 }
 
 } // namespace shell

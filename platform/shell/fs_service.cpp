@@ -1,40 +1,26 @@
-// The file-system service: "read_file" answers with the whole content of a file that the
-// service's scope admits, as raw bytes.
+// The file-system service: "read_file" answers with the whole content of a regular file that
+// the service's scope admits, as raw bytes.
 #include "app.h"
 #include "args.h"
 #include "fs_access.h"
-
-#include <fstream>
-#include <iterator>
+#include "task_runtime.h"
 
 namespace shell {
 namespace {
 
+// The read runs as a task on the workers: a large file or a slow disk must not hold up the
+// main thread, which answers every other call and draws the window meanwhile.
 void read_file(AppHandle& app, Invoke& call) {
-    const auto path = read_string_argument(call.body, "read_file", "path");
+    auto path = read_string_argument(call.body, "read_file", "path");
     if (!path) {
         call.reply.resolve(InvokeResponse::failure(Json(path.error())));
         return;
     }
-    const std::string& text = *path;
-    const auto resolved = check_fs_path(app, call, text);
-    if (!resolved) {
-        call.reply.resolve(InvokeResponse::failure(Json(resolved.error())));
-        return;
-    }
-    // Open what was checked, not the path as given, so a link swapped in between cannot
-    // redirect the read.
-    std::ifstream in(*resolved, std::ios::binary);
-    if (!in) {
-        call.reply.resolve(InvokeResponse::failure(Json("failed to open file at path: " + text)));
-        return;
-    }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        call.reply.resolve(InvokeResponse::failure(Json("failed to read file at path: " + text)));
-        return;
-    }
-    call.reply.resolve(InvokeResponse::success(std::move(bytes)));
+    spawn([&app, call = std::move(call), path = std::move(*path)] {
+        auto bytes = read_scoped_file(app, call, path);
+        call.reply.resolve(bytes ? InvokeResponse::success(std::move(*bytes))
+                                 : InvokeResponse::failure(Json(std::move(bytes.error()))));
+    });
 }
 
 } // namespace

@@ -58,8 +58,6 @@ struct Invoke {
     std::string window_label;
     std::string webview_label;
     ReplyChannel reply;
-    std::uint32_t callback = 0;
-    std::uint32_t error = 0;
     // The entries of the allowed command list that fitted the call in the access check.
     std::optional<std::vector<acl::ResolvedCommand>> acl;
 };

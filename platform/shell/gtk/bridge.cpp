@@ -17,17 +17,13 @@ namespace {
 
 constexpr const char* kBridge = R"js((() => {
   const endpoint = 'scribolt-ipc://localhost/';
-  let next = 1;
   const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
   async function invoke(cmd, args = {}, options = {}) {
     let body = args;
     if (typeof Blob !== 'undefined' && body instanceof Blob) body = await body.arrayBuffer();
     const kind = isBytes(body) ? 'bytes' : 'json';
     if (kind === 'json') body = JSON.stringify(body === undefined ? {} : body);
-    const callback = next++;
-    const error = next++;
-    const url = endpoint + encodeURIComponent(cmd) + '?kind=' + kind +
-      '&callback=' + callback + '&error=' + error;
+    const url = endpoint + encodeURIComponent(cmd) + '?kind=' + kind;
     const response = await fetch(url, { method: 'POST', body, cache: 'no-store' });
     const type = response.headers.get('Content-Type') || '';
     const value = type.startsWith('application/json')
@@ -40,7 +36,7 @@ constexpr const char* kBridge = R"js((() => {
   });
 })();)js";
 
-// The parameters of a bridge address ("kind", "callback", "error"), parsed once per call.
+// The parameters of a bridge address ("kind"), parsed once per call.
 class QueryParams {
 public:
     explicit QueryParams(const std::string& query)
@@ -54,23 +50,24 @@ public:
             params_ ? static_cast<const char*>(g_hash_table_lookup(params_.get(), key)) : nullptr;
         return value ? value : "";
     }
-    std::uint32_t number(const char* key) const {
-        return static_cast<std::uint32_t>(std::strtoul(text(key).c_str(), nullptr, 10));
-    }
 
 private:
     gtk::GPtr<GHashTable, g_hash_table_unref> params_;
 };
 
+// Reads the body, but never more than one byte past the largest body a call may carry: that is
+// enough to tell a body that is too large, which is refused without being held whole.
 Bytes read_body(WebKitURISchemeRequest* request) {
     Bytes body;
     auto stream = gtk::GPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!stream) {
         return body;
     }
-    std::uint8_t chunk[16384];
-    for (;;) {
-        const gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
+    std::uint8_t chunk[65536];
+    while (body.size() <= kMaxBodySize) {
+        const std::size_t room = kMaxBodySize + 1 - body.size();
+        const gssize n = g_input_stream_read(stream.get(), chunk, std::min(room, sizeof chunk),
+                                             nullptr, nullptr);
         if (n <= 0) {
             break;
         }
@@ -79,14 +76,38 @@ Bytes read_body(WebKitURISchemeRequest* request) {
     return body;
 }
 
+// The command name from the address's path, with every escape decoded. A "%00" stays a NUL
+// byte in the name, so that the refusal names the command as it was sent.
+std::string command_name(const char* path) {
+    if (path == nullptr) {
+        return {};
+    }
+    if (*path == '/') {
+        ++path;
+    }
+    auto bytes =
+        gtk::GPtr<GBytes, g_bytes_unref>::adopt(g_uri_unescape_bytes(path, -1, nullptr, nullptr));
+    if (!bytes) {
+        return {};
+    }
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return data ? std::string(data, size) : std::string();
+}
+
 // Finishes a bridge request with the command's reply. Runs on the main thread.
-void finish(WebKitURISchemeRequest* request, bool local, const InvokeResponse& response) {
+void finish(WebKitURISchemeRequest* request, bool local, InvokeResponse response) {
     std::string text;
     const char* type = "application/json";
     GBytes* bytes = nullptr;
-    if (const auto* raw = std::get_if<Bytes>(&response.value)) {
+    if (auto* raw = std::get_if<Bytes>(&response.value)) {
         type = "application/octet-stream";
-        bytes = g_bytes_new(raw->data(), raw->size());
+        // The reply's bytes move into the stream instead of being copied: a file's content may
+        // be large.
+        auto* owned = new Bytes(std::move(*raw));
+        bytes = g_bytes_new_with_free_func(
+            owned->data(), owned->size(), [](gpointer data) { delete static_cast<Bytes*>(data); },
+            owned);
     } else {
         text = std::get<Json>(response.value).dump(-1, ' ', false, Json::error_handler_t::replace);
         bytes = g_bytes_new(text.data(), text.size());
@@ -125,31 +146,23 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
         finish(request, local, InvokeResponse::success(Json(nullptr)));
         return;
     }
+    Request call;
+    call.method = method ? method : "";
 
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     auto parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
-    std::string command;
     std::string query;
     if (parsed) {
-        const char* path = g_uri_get_path(parsed);
-        char* decoded = g_uri_unescape_string(path && *path == '/' ? path + 1 : path, nullptr);
-        command = decoded ? decoded : "";
-        g_free(decoded);
+        call.command = command_name(g_uri_get_path(parsed));
         query = g_uri_get_query(parsed) ? g_uri_get_query(parsed) : "";
         g_uri_unref(parsed);
     }
 
-    Invoke call;
-    call.command = command;
     const QueryParams params(query);
-    call.callback = params.number("callback");
-    call.error = params.number("error");
-    auto body = read_body(request);
-    if (params.text("kind") == "bytes") {
-        call.body = std::move(body);
-    } else {
-        auto json = Json::parse(body.begin(), body.end(), nullptr, false);
-        call.body = json.is_discarded() ? Json::object() : std::move(json);
+    call.raw_bytes = params.text("kind") == "bytes";
+    // Only a call that may run reads its body.
+    if (call.method == "POST") {
+        call.body = read_body(request);
     }
     auto* view = calling_view;
     if (view) {
@@ -172,24 +185,24 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
     AppHandle* handle = &app;
     // The request moves into the closure that runs on the main thread, so that its last
     // reference is always dropped there.
-    call.reply =
-        ReplyChannel([handle, pending_request, weak, local](InvokeResponse response) mutable {
-            handle->run_on_main([pending_request = std::move(pending_request),
-                                 weak = std::move(weak), local, response = std::move(response)] {
-                auto* alive = static_cast<WebKitWebView*>(g_weak_ref_get(weak.get()));
-                if (!alive) {
-                    return;
-                }
-                finish(pending_request->get(), local, response);
-                g_object_unref(alive);
-            });
+    call.reply = ReplyChannel([handle, pending_request, weak,
+                               local](InvokeResponse response) mutable {
+        handle->run_on_main([pending_request = std::move(pending_request), weak = std::move(weak),
+                             local, response = std::move(response)]() mutable {
+            auto* alive = static_cast<WebKitWebView*>(g_weak_ref_get(weak.get()));
+            if (!alive) {
+                return;
+            }
+            finish(pending_request->get(), local, std::move(response));
+            g_object_unref(alive);
         });
+    });
 
     // Nothing thrown while the call is handled may unwind into the web view's callback: the
     // call is rejected instead, and the program goes on.
     const ReplyChannel reply = call.reply;
     try {
-        dispatch(app, app.services(), app.command_handler(), std::move(call), origin);
+        handle_request(app, app.services(), app.command_handler(), std::move(call), origin);
     } catch (const std::exception& e) {
         reply.resolve(InvokeResponse::failure(Json(std::string("the call failed: ") + e.what())));
     } catch (...) {

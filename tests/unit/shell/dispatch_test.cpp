@@ -1,73 +1,102 @@
-#include "permissions/permissions.h"
+#include "fake_app.h"
 #include "shell/dispatch.h"
-#include "shell/fs_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 namespace {
 
 using shell::InvokeResponse;
 using shell::Json;
-
-// An application with the program's real access-control store and no window.
-class FakeApp final : public shell::AppHandle {
-public:
-    FakeApp() { context_.acl = scribolt::build_access_control_store(); }
-    const shell::Context& context() const override { return context_; }
-    shell::FsScope& fs_scope() override { return scope_; }
-    void run_on_main(std::function<void()> work) override { work(); }
-
-private:
-    shell::Context context_;
-    shell::FsScope scope_;
-};
+using shell_test::AwaitedReply;
+using shell_test::FakeApp;
+using shell_test::text_of;
 
 struct Outcome {
     std::optional<InvokeResponse> reply;
     int router_calls = 0;
     std::vector<std::string> service_commands;
+    std::optional<shell::Payload> router_body;
 };
 
-std::string text_of(const Outcome& out) {
-    return out.reply ? std::get<Json>(out.reply->value).get<std::string>() : "<no reply>";
-}
+// A router that takes only "mine" and answers from its "task", and an "fs" service that knows
+// only "read_file"; both record what reached them. Calls may reach them from a worker.
+class Targets {
+public:
+    explicit Targets(Outcome& out) : out_(out) {
+        router = [this](shell::Invoke c) {
+            std::lock_guard lock(mutex_);
+            ++out_.router_calls;
+            if (c.command != "mine") {
+                return false;
+            }
+            out_.router_body = c.body;
+            c.reply.resolve(InvokeResponse::success(Json("from the task")));
+            return true;
+        };
+        services.push_back(shell::fs_service());
+        auto real_fs = services[0].handler;
+        services[0].handler = [this, real_fs](shell::AppHandle& a, std::string_view name,
+                                              shell::Invoke& c) {
+            {
+                std::lock_guard lock(mutex_);
+                out_.service_commands.emplace_back(name);
+            }
+            return real_fs(a, name, c);
+        };
+    }
 
-// Sends one call through dispatch from window "main", with a router that takes only "mine"
-// and answers from its "task", and an "fs" service that knows only "read_file".
+    shell::CommandHandler router;
+    std::vector<shell::ServiceRegistration> services;
+
+private:
+    Outcome& out_;
+    std::mutex mutex_;
+};
+
+// Sends one call through dispatch from window "main" and waits for its answer.
 Outcome send(FakeApp& app, const std::string& command, bool local = true,
              Json body = Json::object()) {
     Outcome out;
+    Targets targets(out);
+    AwaitedReply reply;
     shell::Invoke call;
     call.command = command;
     call.body = std::move(body);
     call.window_label = "main";
     call.webview_label = "main";
-    call.reply = shell::ReplyChannel([&](InvokeResponse r) { out.reply = std::move(r); });
-    shell::ReplyChannel kept_by_task;
-    const shell::CommandHandler router = [&](shell::Invoke c) {
-        ++out.router_calls;
-        if (c.command != "mine") {
-            return false;
-        }
-        kept_by_task = c.reply;
-        return true;
-    };
-    std::vector<shell::ServiceRegistration> services{shell::fs_service()};
-    auto real_fs = services[0].handler;
-    services[0].handler = [&](shell::AppHandle& a, std::string_view name, shell::Invoke& c) {
-        out.service_commands.emplace_back(name);
-        return real_fs(a, name, c);
-    };
-    shell::dispatch(app, services, router, std::move(call), shell::acl::Origin{local, ""});
-    if (kept_by_task) {
-        kept_by_task.resolve(InvokeResponse::success(Json("from the task")));
-    }
+    call.reply = reply.channel();
+    shell::dispatch(app, targets.services, targets.router, std::move(call),
+                    shell::acl::Origin{local, ""});
+    out.reply = reply.wait();
     return out;
 }
+
+// Sends one bridge request as it arrives, before its body is read, and waits for its answer.
+Outcome request(FakeApp& app, const std::string& method, const std::string& command,
+                const std::string& body, bool raw = false, bool local = true) {
+    Outcome out;
+    Targets targets(out);
+    AwaitedReply reply;
+    shell::Request call;
+    call.method = method;
+    call.command = command;
+    call.raw_bytes = raw;
+    call.body.assign(body.begin(), body.end());
+    call.window_label = "main";
+    call.webview_label = "main";
+    call.reply = reply.channel();
+    shell::handle_request(app, targets.services, targets.router, std::move(call),
+                          shell::acl::Origin{local, "scribolt://localhost/"});
+    out.reply = reply.wait();
+    return out;
+}
+
+const std::string kNul(1, '\0');
 
 TEST(Dispatch, WhereEachCallEnds) {
     struct Case {
@@ -85,15 +114,97 @@ TEST(Dispatch, WhereEachCallEnds) {
         {"plugin:fs|scope-app-index", true, false, "Command scope-app-index not found", 0},
         {"plugin:dialog|open", false, false, "Command plugin:dialog|open not allowed by ACL", 0},
         {"plugin:nothing|here", true, false, "Command plugin:nothing|here not allowed by ACL", 0},
+        // A name holding a NUL byte keeps its whole name in the refusal, and reaches no
+        // handler that could read it only up to the NUL.
+        {"mine" + kNul, true, false, "Command mine" + kNul + " not found", 0},
+        {"mine" + kNul + "x", true, false, "Command mine" + kNul + "x not found", 0},
+        {"plugin:fs|read_file" + kNul, true, false,
+         "Command plugin:fs|read_file" + kNul + " not allowed by ACL", 0},
+        {"plugin:__MIREL_CHANNEL__|fetch" + kNul, true, false,
+         "Command plugin:__MIREL_CHANNEL__|fetch" + kNul + " not allowed by ACL", 0},
+        {kNul, true, false, "Command " + kNul + " not found", 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
         FakeApp app;
         const auto out = send(app, c.command, c.local);
-        ASSERT_TRUE(out.reply.has_value()) << c.command;
-        EXPECT_EQ(out.reply->ok, c.ok) << c.command;
-        EXPECT_EQ(text_of(out), c.text) << c.command;
-        EXPECT_EQ(out.router_calls, c.router_calls) << c.command;
+        ASSERT_TRUE(out.reply.has_value());
+        EXPECT_EQ(out.reply->ok, c.ok);
+        EXPECT_EQ(text_of(out.reply), c.text);
+        EXPECT_EQ(out.router_calls, c.router_calls);
     }
+}
+
+TEST(Request, MethodBodyAndNameDecideBeforeAnyCommandRuns) {
+    const std::string parse_prefix = "invalid args for command `mine`: parse error at ";
+    const std::string too_large = "invalid args for command `mine`: the body is larger than 1 MiB";
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string what;
+        std::string method;
+        std::string command;
+        std::string body;
+        bool local;
+        std::string text; // a prefix when it ends with "at "
+        int router_calls;
+    };
+    const Case cases[] = {
+        {"a POST runs", "POST", "mine", R"({"filePath":"/x"})", true, "from the task", 1},
+        {"GET", "GET", "mine", "{}", true,
+         "the bridge runs commands only for POST requests, not for GET", 0},
+        {"PUT", "PUT", "mine", "{}", true,
+         "the bridge runs commands only for POST requests, not for PUT", 0},
+        {"DELETE", "DELETE", "mine", "", true,
+         "the bridge runs commands only for POST requests, not for DELETE", 0},
+        {"no method", "", "mine", "{}", true,
+         "the bridge runs commands only for POST requests, not for an unnamed method", 0},
+        // The access check comes first: a remote page learns nothing about the request.
+        {"remote GET", "GET", "mine", "{", false, "Command mine not allowed by ACL", 0},
+        {"remote too large", "POST", "mine", std::string(shell::kMaxBodySize + 1, ' '), false,
+         "Command mine not allowed by ACL", 0},
+        {"malformed", "POST", "mine", "{\"filePath\":", true, parse_prefix, 0},
+        {"not JSON", "POST", "mine", "filePath=/x", true, parse_prefix, 0},
+        {"empty", "POST", "mine", "", true, parse_prefix, 0},
+        {"too large", "POST", "mine", std::string(shell::kMaxBodySize + 1, ' '), true, too_large,
+         0},
+        {"largest body", "POST", "mine", "\"" + std::string(shell::kMaxBodySize - 2, 'a') + "\"",
+         true, "from the task", 1},
+        {"deeply nested", "POST", "mine", deep, true, "from the task", 1},
+        {"NUL name", "POST", "mine" + kNul, "{}", true, "Command mine" + kNul + " not found", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeApp app;
+        const auto out = request(app, c.method, c.command, c.body, false, c.local);
+        ASSERT_TRUE(out.reply.has_value());
+        const std::string text = text_of(out.reply);
+        if (c.text.ends_with("at ")) {
+            EXPECT_TRUE(text.starts_with(c.text)) << text;
+        } else {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_EQ(out.reply->ok, c.router_calls == 1);
+        EXPECT_EQ(out.router_calls, c.router_calls);
+    }
+}
+
+TEST(Request, TheBodyReachesTheCommandAsJsonOrAsRawBytes) {
+    FakeApp app;
+    const auto json = request(app, "POST", "mine", R"({"filePath":"/a b.png","n":[1,2]})");
+    ASSERT_TRUE(json.router_body.has_value());
+    EXPECT_EQ(std::get<Json>(*json.router_body),
+              (Json{{"filePath", "/a b.png"}, {"n", Json::array({1, 2})}}));
+
+    // Raw bytes are never parsed: not even bytes that are no JSON at all.
+    const auto raw = request(app, "POST", "mine", std::string("\x00\xff{", 3), true);
+    ASSERT_TRUE(raw.router_body.has_value());
+    EXPECT_EQ(std::get<shell::Bytes>(*raw.router_body), (shell::Bytes{0x00, 0xff, '{'}));
+
+    const auto raw_too_large =
+        request(app, "POST", "mine", std::string(shell::kMaxBodySize + 1, 'x'), true);
+    EXPECT_EQ(text_of(raw_too_large.reply),
+              "invalid args for command `mine`: the body is larger than 1 MiB");
+    EXPECT_EQ(raw_too_large.router_calls, 0);
 }
 
 class ReadFile : public testing::Test {
@@ -126,7 +237,7 @@ TEST_F(ReadFile, OnlyThePickedFileIsReadAndItComesBackAsRawBytes) {
         const auto refused = send(app, "plugin:fs|read_file", true, Json{{"path", path}});
         ASSERT_TRUE(refused.reply.has_value());
         EXPECT_FALSE(refused.reply->ok);
-        EXPECT_EQ(text_of(refused), "forbidden path: " + path);
+        EXPECT_EQ(text_of(refused.reply), "forbidden path: " + path);
     }
 }
 
@@ -142,7 +253,7 @@ TEST_F(ReadFile, ABadArgumentRecordIsAnErrorNotACrash) {
         const auto out = send(app, "plugin:fs|read_file", true, body);
         ASSERT_TRUE(out.reply.has_value()) << body;
         EXPECT_FALSE(out.reply->ok) << body;
-        EXPECT_EQ(text_of(out), text) << body;
+        EXPECT_EQ(text_of(out.reply), text) << body;
     }
 }
 
