@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,36 +161,99 @@ TEST_F(FsScopeTest, EntriesTheScopeCannotRead) {
     EXPECT_FALSE(scope.deny_pattern("/x/[").has_value());
 }
 
-// The dialog adds files on the main thread while workers check paths.
+// A file already opened is decided by what it is: a picked file by its device and inode, any
+// other by its own path against the patterns; a denial of its own path always wins.
+TEST_F(FsScopeTest, OpenedFilesAreDecidedByWhatTheyAre) {
+    const auto identity = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return shell::FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                   static_cast<std::uint64_t>(info.st_ino)};
+    };
+    shell::FsScope scope;
+    ASSERT_TRUE(scope.allow_file(at("in/picked.png")));
+    const auto picked = identity(at("in/picked.png"));
+    const auto other = identity(at("in/other.png"));
+    const ScopeRecord in_folder{{Json{{"path", at("in") + "/*"}}}, {}};
+    const ScopeRecord* command[] = {&in_folder};
+    const ScopeRecord deny_picked{{}, {Json{{"path", at("in/picked.png")}}}};
+
+    struct OpenedCase {
+        std::string what;
+        shell::OpenedFile file;
+        std::span<const ScopeRecord* const> command;
+        const ScopeRecord* global;
+        bool admitted;
+    };
+    const OpenedCase cases[] = {
+        {"the picked file", {picked, at("in/picked.png")}, {}, nullptr, true},
+        {"the picked file under another name", {picked, at("out/moved.png")}, {}, nullptr, true},
+        {"another file under the picked name", {other, at("in/picked.png")}, {}, nullptr, false},
+        {"the system cannot name it", {picked, ""}, {}, nullptr, false},
+        {"a pattern admits its own path", {other, at("in/other.png")}, command, nullptr, true},
+        {"a pattern does not", {other, at("out/secret.png")}, command, nullptr, false},
+        {"its own path is denied", {picked, at("in/picked.png")}, {}, &deny_picked, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shell::admits_opened(scope, c.command, c.global, c.file), c.admitted);
+    }
+
+    shell::FsScope patterns;
+    ASSERT_TRUE(patterns.allow_pattern(at("in") + "/*").has_value());
+    EXPECT_TRUE(shell::admits_opened(patterns, {}, nullptr, {other, at("in/other.png")}));
+    ASSERT_TRUE(patterns.deny_pattern(at("in/other.png")).has_value());
+    EXPECT_FALSE(shell::admits_opened(patterns, {}, nullptr, {other, at("in/other.png")}));
+}
+
+// The dialog adds files on the main thread while workers check paths, without pause: checks
+// in progress never hold up a pick, and a pick is seen by the next check.
 TEST_F(FsScopeTest, ConcurrentPicksAndChecks) {
     shell::FsScope scope;
     ASSERT_TRUE(scope.allow_file(at("in/picked.png")));
-    std::atomic<int> refused{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 200; ++i) {
-                scope.allow_file(at("in/new-" + std::to_string(t) + "-" + std::to_string(i)));
-            }
-        });
-    }
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(scope.allow_pattern(at("in") + "/[!o]*").has_value());
+    std::atomic<bool> picking{true};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> checkers;
+    for (int t = 0; t < 3; ++t) {
+        checkers.emplace_back([&] {
+            do {
                 if (!shell::admits(scope, {}, nullptr, at("in/picked.png"))) {
-                    ++refused;
+                    ++wrong;
                 }
                 if (shell::admits(scope, {}, nullptr, at("in/other.png"))) {
-                    ++refused;
+                    ++wrong;
+                }
+            } while (picking.load());
+        });
+    }
+    std::vector<std::thread> pickers;
+    for (int t = 0; t < 2; ++t) {
+        pickers.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const std::string name =
+                    at("out/new-" + std::to_string(t) + "-" + std::to_string(i));
+                scope.allow_file(name);
+                if (!shell::admits(scope, {}, nullptr, name)) {
+                    ++wrong;
                 }
             }
         });
     }
-    for (auto& thread : threads) {
+    for (auto& thread : pickers) {
         thread.join();
     }
-    EXPECT_EQ(refused.load(), 0);
-    expect_cases(scope, {}, nullptr, root_, {{"in/new-1-199", true}});
+    picking = false;
+    for (auto& thread : checkers) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    // No pick was lost to another made at the same time.
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_TRUE(scope.allows(at("out/new-" + std::to_string(t) + "-" + std::to_string(i))));
+        }
+    }
 }
 
 } // namespace
