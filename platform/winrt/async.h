@@ -257,9 +257,11 @@ template <class T> struct AsyncOutcome {
     }
 };
 
-// Runs `job` on one of the layer's worker threads (created on first use, members of the
-// multi-threaded apartment). Returns false when the job could not be queued.
-bool queue_work(std::function<void()> job);
+// Runs `job` on one of the layer's worker threads (created on demand, members of the
+// multi-threaded apartment). When the job cannot be queued, leaves error information on the
+// calling thread and returns its code: HRESULT_FROM_WIN32(ERROR_TOO_MANY_TCBS) when no worker
+// thread could be started.
+HRESULT queue_work(std::function<void()> job);
 
 // Starts an operation whose outcome `work` computes on a worker thread. An exception from the
 // work ends the operation with E_OUTOFMEMORY for std::bad_alloc and E_FAIL otherwise.
@@ -271,7 +273,7 @@ template <class T, class Work> HRESULT start_operation(Work work, IAsyncOperatio
     com_ptr<AsyncOperation<T>> op;
     try {
         op = make_object<AsyncOperation<T>>();
-        bool queued = queue_work([op, work = std::move(work)]() mutable {
+        const HRESULT queued = queue_work([op, work = std::move(work)]() mutable {
             AsyncOutcome<T> outcome;
             try {
                 outcome = work();
@@ -286,8 +288,8 @@ template <class T, class Work> HRESULT start_operation(Work work, IAsyncOperatio
                 op->fail(outcome.code, make_error_info(outcome.code, outcome.restricted));
             }
         });
-        if (!queued) {
-            return report_error(E_OUTOFMEMORY);
+        if (FAILED(queued)) {
+            return queued;
         }
     } catch (const std::bad_alloc&) {
         return report_error(E_OUTOFMEMORY);

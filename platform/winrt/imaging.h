@@ -40,7 +40,9 @@ struct IBitmapDecoder : IUnknown {
 struct IBitmapFrameWithSoftwareBitmap : IUnknown {
     static constexpr GUID iid{
         0xFE287C9A, 0x420C, 0x4963, {0x87, 0xAD, 0x69, 0x14, 0x36, 0xE0, 0x83, 0x83}};
-    // Decodes the first frame into BGRA8 pixels, without scaling or any transform.
+    // Decodes the first frame into BGRA8 pixels, without scaling or any transform. A picture
+    // wider or taller than the recogniser accepts is not decoded: its bitmap has its size and no
+    // pixels, and the recogniser refuses it by that size.
     virtual HRESULT
     GetSoftwareBitmapAsync(IAsyncOperation<ISoftwareBitmap>** operation) noexcept = 0;
 };
@@ -48,9 +50,10 @@ struct IBitmapFrameWithSoftwareBitmap : IUnknown {
 struct IBitmapDecoderStatics : IUnknown {
     static constexpr GUID iid{
         0x438CCB26, 0xBCEF, 0x4E95, {0xBA, 0xD6, 0x23, 0xA8, 0x22, 0xE5, 0x8D, 0x01}};
-    // Reads the stream and its image header. A format other than the five known ones is
-    // WINCODEC_ERR_COMPONENTNOTFOUND; a broken header WINCODEC_ERR_BADIMAGE; a picture too large
-    // to decode in memory WINCODEC_ERR_IMAGESIZEOUTOFRANGE.
+    // Reads the first bytes of the stream and its image header, and no pixel. A format other
+    // than the five known ones is WINCODEC_ERR_COMPONENTNOTFOUND; a broken header
+    // WINCODEC_ERR_BADIMAGE; a picture too large to decode in memory
+    // WINCODEC_ERR_IMAGESIZEOUTOFRANGE.
     virtual HRESULT CreateAsync(IRandomAccessStream* stream,
                                 IAsyncOperation<IBitmapDecoder>** operation) noexcept = 0;
 };

@@ -35,6 +35,8 @@ constexpr Message system_messages[] = {
     {ERROR_IO_DEVICE, u"The request could not be performed because of an I/O device error.\r\n"},
     {ERROR_CANCELLED, u"The operation was canceled by the user.\r\n"},
     {ERROR_CANT_RESOLVE_FILENAME, u"The name of the file cannot be resolved by the system.\r\n"},
+    {155, u"Cannot create another thread.\r\n"},
+    {1113, u"No mapping for the Unicode character exists in the target multi-byte code page.\r\n"},
     {static_cast<std::uint32_t>(E_NOTIMPL), u"Not implemented\r\n"},
     {static_cast<std::uint32_t>(E_NOINTERFACE), u"No such interface supported\r\n"},
     {static_cast<std::uint32_t>(E_POINTER), u"Invalid pointer\r\n"},

@@ -2,13 +2,16 @@
 #include "error_info.h"
 #include "storage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace winrt {
 namespace {
@@ -16,6 +19,10 @@ namespace {
 constexpr std::u16string_view not_absolute = u"The path is not an absolute path.";
 constexpr std::u16string_view is_folder = u"The path names a folder, not a file.";
 constexpr std::u16string_view not_regular = u"The path names a device or a pipe, not a file.";
+constexpr std::u16string_view not_representable =
+    u"The file's name is not valid UTF-8, so it cannot be represented in the path given.";
+constexpr std::uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr std::string_view replacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 class FileStream final : public Implements<IRandomAccessStream, IAgileObject> {
 public:
@@ -149,6 +156,104 @@ bool parent_folder_exists(const std::string& path) {
     return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
+std::size_t utf8_sequence(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = b(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (s.size() < length || b(1) < low || b(1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (b(i) < 0x80 || b(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The name as a text with each run of invalid bytes, and each run of U+FFFD, made one U+FFFD:
+// the form in which a name that is not valid UTF-8 can be compared with the path that was
+// made of it, whichever way the invalid bytes were replaced on the way. `valid` tells whether
+// the name was valid UTF-8.
+std::string folded(std::string_view name, bool& valid) {
+    std::string out;
+    valid = true;
+    bool in_run = false;
+    while (!name.empty()) {
+        const std::size_t n = utf8_sequence(name);
+        const bool replaced = n == 0 || name.substr(0, n) == replacement;
+        valid = valid && n != 0;
+        if (replaced) {
+            if (!in_run) {
+                out += replacement;
+            }
+            in_run = true;
+            name.remove_prefix(n == 0 ? 1 : n);
+            continue;
+        }
+        in_run = false;
+        out += name.substr(0, n);
+        name.remove_prefix(n);
+    }
+    return out;
+}
+
+// Whether a path that was not found stands for a file whose name is not valid UTF-8: its
+// first missing component holds U+FFFD, and its folder holds an entry, not valid UTF-8, that
+// reads as that component once the invalid bytes are replaced.
+bool names_unrepresentable_file(const std::string& path) {
+    if (path.find(replacement) == std::string::npos) {
+        return false;
+    }
+    std::size_t start = 1;
+    for (;;) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string prefix = path.substr(0, end);
+        struct stat st {};
+        if (::stat(prefix.c_str(), &st) != 0) {
+            const std::string_view component(path.data() + start, end - start);
+            if (component.find(replacement) == std::string_view::npos) {
+                return false;
+            }
+            bool ignored = true;
+            const std::string wanted = folded(component, ignored);
+            const std::string folder = start == 1 ? "/" : path.substr(0, start - 1);
+            std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+            if (!dir) {
+                return false;
+            }
+            while (const dirent* entry = ::readdir(dir.get())) {
+                bool valid = true;
+                if (folded(entry->d_name, valid) == wanted && !valid) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (end >= path.size()) {
+            return false;
+        }
+        start = end + 1;
+    }
+}
+
 class StorageFileFactory final
     : public Implements<IActivationFactory, IStorageFileStatics, IAgileObject> {
 public:
@@ -186,6 +291,12 @@ public:
                 struct stat st {};
                 if (::stat(path.c_str(), &st) != 0) {
                     const int error = errno;
+                    // The path was made from a name that is not valid UTF-8, with its invalid
+                    // bytes replaced: the file exists, but no text can name it.
+                    if (error == ENOENT && names_unrepresentable_file(path)) {
+                        return Outcome::failure(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
+                                                std::u16string(not_representable));
+                    }
                     return Outcome::failure(file_error_from_errno(
                         error, error == ENOENT && parent_folder_exists(path)));
                 }

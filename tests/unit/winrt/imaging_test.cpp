@@ -4,21 +4,26 @@
 #include "winrt/activation.h"
 #include "winrt/apartment.h"
 #include "winrt/imaging.h"
+#include "winrt/tess/image_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 using namespace winrt;
 
-// A stream over bytes in memory, so that decoding needs no file.
+// A stream over bytes in memory, so that decoding needs no file. It may go on past its bytes
+// with a tail of zeros of any length, produced as it is read, and it counts the bytes it serves.
 class MemoryStream final : public Implements<IRandomAccessStream> {
 public:
-    explicit MemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit MemoryStream(std::string bytes, std::uint64_t zeros_after = 0)
+        : bytes_(std::move(bytes)), size_(bytes_.size() + zeros_after) {}
     HRESULT get_Size(std::uint64_t* size) noexcept override {
-        *size = bytes_.size();
+        *size = size_;
         return S_OK;
     }
     HRESULT get_Position(std::uint64_t* position) noexcept override {
@@ -38,15 +43,22 @@ public:
         return S_OK;
     }
     HRESULT Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* read) noexcept override {
-        const std::size_t left = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
-        *read = static_cast<std::uint32_t>(std::min<std::size_t>(count, left));
-        std::memcpy(buffer, bytes_.data() + position_, *read);
+        const std::uint64_t left = position_ < size_ ? size_ - position_ : 0;
+        *read = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, left));
+        for (std::uint32_t i = 0; i < *read; ++i) {
+            const std::uint64_t at = position_ + i;
+            buffer[i] = at < bytes_.size() ? static_cast<std::uint8_t>(bytes_[at]) : 0;
+        }
         position_ += *read;
+        served += *read;
         return S_OK;
     }
 
+    std::uint64_t served = 0;
+
 private:
     std::string bytes_;
+    std::uint64_t size_;
     std::uint64_t position_ = 0;
 };
 
@@ -69,8 +81,11 @@ protected:
     void TearDown() override { CoDecrementMTAUsage(cookie_); }
 
     Decoded decode(std::string bytes) {
+        return decode(make_object<MemoryStream>(std::move(bytes)));
+    }
+
+    Decoded decode(const com_ptr<MemoryStream>& stream) {
         Decoded out;
-        auto stream = make_object<MemoryStream>(std::move(bytes));
         com_ptr<IAsyncOperation<IBitmapDecoder>> op;
         EXPECT_EQ(statics_->CreateAsync(stream.get(), op.put()), S_OK);
         auto decoder = test::await(op);
@@ -183,18 +198,139 @@ std::string be32(std::uint32_t v) {
             static_cast<char>(v)};
 }
 
+std::string le16(std::uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+
+// A GIF frame of two colours, black left and white right, its data written with a clear code
+// before every second pixel so that the code size never grows.
+std::string gif_frame(std::uint32_t width, std::uint32_t height) {
+    std::vector<int> codes;
+    for (std::uint32_t i = 0; i < width * height; ++i) {
+        if (i % 2 == 0) {
+            codes.push_back(4);
+        }
+        codes.push_back(i % width < width / 2 ? 0 : 1);
+    }
+    codes.push_back(5);
+    std::string packed;
+    std::uint32_t acc = 0, bits = 0;
+    for (const int code : codes) {
+        acc |= static_cast<std::uint32_t>(code) << bits;
+        for (bits += 3; bits >= 8; bits -= 8, acc >>= 8) {
+            packed += static_cast<char>(acc & 0xFF);
+        }
+    }
+    if (bits > 0) {
+        packed += static_cast<char>(acc & 0xFF);
+    }
+    std::string out = "," + le16(0) + le16(0) + le16(width) + le16(height) + '\0' + '\x02';
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::string part = packed.substr(at, 255);
+        out += static_cast<char>(part.size()) + part;
+    }
+    return out + '\0';
+}
+
+// The descriptor of a frame, with the start of its data but not its end.
+std::string gif_frame_header(std::uint32_t width, std::uint32_t height) {
+    return "," + le16(0) + le16(0) + le16(width) + le16(height) + '\0' + '\x02' + '\x04' +
+           std::string(4, '\0');
+}
+
+std::string gif(std::uint32_t screen_width, std::uint32_t screen_height, std::string frames) {
+    return "GIF89a" + le16(screen_width) + le16(screen_height) + "\x81" + '\0' + '\0' +
+           std::string("\0\0\0\xff\xff\xff\xff\0\0\0\xff\0", 12) + frames + ";";
+}
+
+std::string png_header(std::uint32_t width, std::uint32_t height) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(width) + be32(height) +
+           std::string("\x08\x06\x00\x00\x00", 5) + be32(0) + std::string(16, '\0');
+}
+
 TEST_F(Imaging, PictureTooLargeForMemoryIsRefusedFromItsHeader) {
     // Only headers: if the decoder tried to decode these it would fail differently, or run out of
     // memory, instead of reporting the size.
     std::string bmp = "BM" + le32(0) + le32(0) + le32(54) + le32(40) + le32(100000) + le32(100000) +
                       std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
-    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(60000) +
-                      be32(60000) + std::string("\x08\x06\x00\x00\x00", 5) + be32(0) +
-                      std::string(16, '\0');
-    std::string gif = std::string("GIF89a") + "\xff\xff\xff\xff" + std::string(16, '\0');
-    for (const auto& [name, bytes] : {std::pair{"bmp", bmp}, {"png", png}, {"gif", gif}}) {
+    // A GIF's size is its first frame's, whatever its logical screen says.
+    std::string gif_frame_too_large = gif(1, 1, gif_frame_header(20000, 20000));
+    std::string jpeg = std::string("\xff\xd8\xff\xe0", 4) + std::string("\x00\x10JFIF\0", 7) +
+                       std::string(9, '\0') + std::string("\xff\xc0\x00\x11\x08", 5) +
+                       std::string("\xff\xff\xff\xff", 4) + std::string(12, '\0');
+    for (const auto& [name, bytes] : {std::pair{"bmp", bmp},
+                                      {"png", png_header(60000, 60000)},
+                                      {"gif", gif_frame_too_large},
+                                      {"jpeg", jpeg}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(decode(bytes).create, WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+    }
+}
+
+TEST_F(Imaging, GifDecodesItsFirstFrameOnly) {
+    // A small logical screen does not hide a large first frame, and the frames after the first
+    // are never decoded: the second one here is huge and broken.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"one frame", gif(8, 6, gif_frame(8, 6))},
+        {"screen smaller than the frame", gif(1, 1, gif_frame(8, 6))},
+        {"a broken huge second frame",
+         gif(8, 6, gif_frame(8, 6) + gif_frame_header(16000, 16000) + std::string(1000, '\x7f'))},
+        {"an extension before the frame",
+         gif(8, 6, std::string("\x21\xfe\x05hello\x00", 9) + gif_frame(8, 6))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d = decode(c.bytes);
+        ASSERT_EQ(d.create, S_OK);
+        ASSERT_EQ(d.bitmap, S_OK);
+        const tess::Image& image = d.pixels.try_as<IBitmapPixels>()->Pixels();
+        ASSERT_EQ(image.width, 8u);
+        ASSERT_EQ(image.height, 6u);
+        EXPECT_LT(image.bgra[0], 40);
+        EXPECT_GT(image.bgra[7 * 4], 215);
+    }
+    // Without a frame there is no picture.
+    EXPECT_EQ(decode(gif(8, 6, "")).create, WINCODEC_ERR_BADIMAGE);
+}
+
+TEST_F(Imaging, PictureTheRecogniserRefusesBySizeIsNotDecoded) {
+    // A PNG header with no pixel data: decoding it would fail. The bitmap of a picture wider or
+    // taller than the recogniser accepts carries only its size, so that the recogniser refuses
+    // it as it refuses every picture of that size, without the pixels' memory or time.
+    for (const auto& [width, height] : {std::pair{16384u, 16384u}, {10001u, 1u}, {1u, 30000u}}) {
+        SCOPED_TRACE(width);
+        Decoded d = decode(png_header(width, height));
+        ASSERT_EQ(d.create, S_OK);
+        ASSERT_EQ(d.bitmap, S_OK);
+        std::int32_t w = 0, h = 0;
+        d.pixels->get_PixelWidth(&w);
+        d.pixels->get_PixelHeight(&h);
+        EXPECT_EQ(w, static_cast<std::int32_t>(width));
+        EXPECT_EQ(h, static_cast<std::int32_t>(height));
+        EXPECT_TRUE(d.pixels.try_as<IBitmapPixels>()->Pixels().bgra.empty());
+    }
+    // At the recogniser's limit the picture is decoded, and its missing data is an error.
+    EXPECT_EQ(decode(png_header(10000, 1)).bitmap, WINCODEC_ERR_BADIMAGE);
+}
+
+TEST_F(Imaging, OnlyTheBytesThePictureNeedsAreRead) {
+    constexpr std::uint64_t two_gib = std::uint64_t{2} << 30;
+    {
+        SCOPED_TRACE("a large file that is no picture");
+        auto stream = make_object<MemoryStream>("not a picture", two_gib);
+        EXPECT_EQ(decode(stream).create, WINCODEC_ERR_COMPONENTNOTFOUND);
+        EXPECT_LE(stream->served, 64u);
+    }
+    for (const char* name : {"pattern.png", "pattern.jpg", "pattern.gif"}) {
+        SCOPED_TRACE(std::string("a small picture with a large tail: ") + name);
+        auto stream = make_object<MemoryStream>(fixture(name), two_gib);
+        Decoded d = decode(stream);
+        ASSERT_EQ(d.create, S_OK);
+        EXPECT_EQ(d.bitmap, S_OK);
+        EXPECT_LE(stream->served, tess::max_image_bytes(8 * 6) + (128u << 10));
     }
 }
 

@@ -84,6 +84,37 @@ TEST_F(Storage, RefusalsThatTheCodeDoesNotExplainCarryARestrictedDescription) {
     EXPECT_EQ(restricted_description(), u"") << "the code's system text says it all";
 }
 
+TEST_F(Storage, ANameThatIsNotUtf8IsReportedAsUnrepresentableNotMissing) {
+    // The file exists under bytes that are not UTF-8; the path that reaches the layer is text,
+    // with those bytes replaced by U+FFFD (one for each byte, or one for the run).
+    dir_.write("scan-\xff\xfe.png", "x");
+    ASSERT_EQ(::mkdir((dir_.path() / "dir-\xc3").c_str(), 0700), 0);
+    dir_.write("dir-\xc3/page.png", "x");
+    const std::string folder = dir_.path().string();
+    const struct {
+        const char* name;
+        std::string path;
+        HRESULT code;
+    } cases[] = {
+        {"one replacement per byte", folder + "/scan-\uFFFD\uFFFD.png", hresult(0x80070459)},
+        {"one replacement for the run", folder + "/scan-\uFFFD.png", hresult(0x80070459)},
+        {"in a folder's name", folder + "/dir-\uFFFD/page.png", hresult(0x80070459)},
+        {"no such file, even so", folder + "/other-\uFFFD.png", hresult(0x80070002)},
+        {"a missing file whose name holds U+FFFD itself", folder + "/scan-\uFFFD.jpg",
+         hresult(0x80070002)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = get_file(c.path);
+        EXPECT_EQ(got.code, c.code);
+        EXPECT_FALSE(got.result);
+        if (c.code == hresult(0x80070459)) {
+            EXPECT_EQ(restricted_description(), u"The file's name is not valid UTF-8, so it "
+                                                u"cannot be represented in the path given.");
+        }
+    }
+}
+
 TEST_F(Storage, OpenedStreamReadsTheFileAndCannotWrite) {
     const std::string content = "0123456789";
     auto file = get_file(dir_.write("digits.bin", content));
