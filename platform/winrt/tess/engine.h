@@ -58,6 +58,9 @@ struct RecognizeOptions {
 // "jpn+eng".
 EnginePool<tesseract::TessBaseAPI>& engine_pool();
 
+// The number of processors, which is the most engines lent at a time.
+std::size_t processors();
+
 std::expected<std::string, std::int32_t> recognize_with(const Image& image,
                                                         const std::vector<std::string>& languages,
                                                         const RecognizeOptions& options);

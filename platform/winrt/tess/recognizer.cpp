@@ -1,14 +1,19 @@
 #include "engine.h"
 #include "languages.h"
+#include "task_threads.h"
 #include "text.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <malloc.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -20,10 +25,8 @@ namespace winrt::tess {
 namespace {
 
 std::unique_ptr<tesseract::TessBaseAPI> make_engine(const std::string& key) {
-    // Initialisation reads shared language files and sets up the engine's tables; it is done
-    // one engine at a time, since the engine does not promise that concurrent set-ups are safe.
-    static std::mutex init_mutex;
-    std::lock_guard lock(init_mutex);
+    // Each engine reads the language files into tables of its own (the shared word lists sit in
+    // a cache of the engine's that guards itself), so engines are made side by side.
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const std::string tessdata = tessdata_directory();
     if (api->Init(tessdata.c_str(), key.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
@@ -118,29 +121,39 @@ std::vector<Line> order_by_position(std::vector<Line> lines) {
 
 } // namespace
 
+std::size_t processors() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 EnginePool<tesseract::TessBaseAPI>& engine_pool() {
     // The pool lives until the process ends and is never destroyed: the engine's language data
     // sits in a cache of the engine's own that is torn down at exit before a static pool would
-    // be, and a task still running at exit must not find its engine gone.
-    static auto* pool = new EnginePool<tesseract::TessBaseAPI>(make_engine);
+    // be, and a task still running at exit must not find its engine gone. It stops releasing
+    // idle engines at exit, before that cache goes.
+    static auto* pool = [] {
+        EnginePoolLimits limits;
+        limits.capacity = processors();
+        limits.idle_timeout = std::chrono::seconds(20);
+        // Released engines leave their memory free in the allocator's arenas of many threads;
+        // it is handed back to the system so that the program returns to its idle size.
+        limits.after_release = [] { malloc_trim(0); };
+        auto* made = new EnginePool<tesseract::TessBaseAPI>(make_engine, std::move(limits));
+        std::atexit([] { engine_pool().stop_releasing(); });
+        return made;
+    }();
     return *pool;
+}
+
+static TaskThreads& task_threads() {
+    // One thread per processor: the engine pool lends no more engines than that at a time, so
+    // more threads would only wait. Never destroyed, for the same reason as the pool.
+    static auto* threads = new TaskThreads(processors());
+    return *threads;
 }
 
 namespace {
 
 constexpr l_int32 kBandMargin = 16;
-
-struct Workers {
-    std::vector<std::thread> threads;
-    Workers() = default;
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-    ~Workers() {
-        for (auto& thread : threads) {
-            thread.join();
-        }
-    }
-};
 
 // Recognises one band of the prepared picture with an engine of its own and gives its lines in
 // display order.
@@ -270,25 +283,13 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
 
         using Result = std::expected<std::vector<Line>, std::int32_t>;
         std::vector<Result> results(bands.size(), std::unexpected(kFail));
-        {
-            // Joins every band's thread however this block is left, so that no thread outlives
-            // the bands and results it works on. A band whose thread cannot be started is
-            // recognised here instead.
-            Workers workers;
-            std::vector<std::size_t> here{0};
-            for (std::size_t i = 1; i < bands.size(); ++i) {
-                try {
-                    workers.threads.emplace_back([&, i] {
-                        results[i] = recognize_band(bands[i].get(), key, prepared.scale, options);
-                    });
-                } catch (const std::system_error&) {
-                    here.push_back(i);
-                }
-            }
-            for (const std::size_t i : here) {
+        std::vector<std::function<void()>> tasks;
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            tasks.emplace_back([&, i] {
                 results[i] = recognize_band(bands[i].get(), key, prepared.scale, options);
-            }
+            });
         }
+        task_threads().run_all(std::move(tasks));
 
         std::string text;
         for (const auto& result : results) {
