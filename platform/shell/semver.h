@@ -1,4 +1,5 @@
-// Semantic versions: MAJOR.MINOR.PATCH with optional pre-release and build parts.
+// Semantic versions: MAJOR.MINOR.PATCH with optional pre-release and build parts, in the
+// format of Semantic Versioning 2.0.0; parse_version refuses every text that the format refuses.
 #pragma once
 
 #include <compare>

@@ -1,96 +1,114 @@
 #include "url.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
+#include <glib.h>
+
+#include <memory>
 
 namespace shell {
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
+struct UriUnref {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+struct Free {
+    void operator()(void* p) const { g_free(p); }
+};
+struct BytesUnref {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+
+// The components are taken as written; GLib only checks their escapes.
+constexpr GUriFlags kFlags = G_URI_FLAGS_ENCODED;
+
+std::string lower(const char* text) {
+    std::unique_ptr<char, Free> lowered(g_ascii_strdown(text, -1));
+    return lowered.get();
 }
 
-bool valid_scheme(std::string_view s) {
-    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) {
-        return false;
+std::optional<std::string> text_of(const char* component) {
+    if (!component) {
+        return std::nullopt;
     }
-    return std::ranges::all_of(
-        s, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+    return std::string(component);
+}
+
+// A registered name of RFC 3986: unreserved characters and sub-delimiters. GLib has already
+// decoded its escapes, so an escaped space or slash is refused as one written plainly.
+bool valid_host_name(std::string_view host) {
+    constexpr std::string_view allowed = "-._~!$&'()*+,;=";
+    for (const char c : host) {
+        if (!g_ascii_isalnum(c) && allowed.find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 std::expected<Url, UrlError> parse_url(std::string_view text) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos) {
-        return std::unexpected(UrlError{"relative URL without a base"});
-    }
-    if (!valid_scheme(text.substr(0, colon))) {
-        return std::unexpected(UrlError{"invalid scheme"});
+    const std::string terminated(text);
+    GError* error = nullptr;
+    std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(terminated.c_str(), kFlags, &error));
+    if (!uri) {
+        UrlError failure{error->message};
+        g_error_free(error);
+        return std::unexpected(std::move(failure));
     }
     Url url;
-    url.scheme = lower(text.substr(0, colon));
-    std::string_view rest = text.substr(colon + 1);
-
-    if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
-        url.fragment = std::string(rest.substr(hash + 1));
-        rest = rest.substr(0, hash);
-    }
-    if (const auto question = rest.find('?'); question != std::string_view::npos) {
-        url.query = std::string(rest.substr(question + 1));
-        rest = rest.substr(0, question);
-    }
-    if (!rest.starts_with("//")) {
-        url.path = std::string(rest); // an opaque URL such as mailto:
-        return url;
-    }
-    rest.remove_prefix(2);
-    const auto slash = rest.find('/');
-    std::string_view authority = rest.substr(0, slash);
-    url.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
-    if (authority.find('@') != std::string_view::npos) {
-        authority = authority.substr(authority.rfind('@') + 1);
-    }
-    const auto port_colon = authority.rfind(':');
-    if (port_colon != std::string_view::npos && authority.find(']') == std::string_view::npos) {
-        const auto digits = authority.substr(port_colon + 1);
-        authority = authority.substr(0, port_colon);
-        if (!digits.empty()) {
-            std::uint16_t port = 0;
-            const auto [end, ec] =
-                std::from_chars(digits.data(), digits.data() + digits.size(), port);
-            if (ec != std::errc() || end != digits.data() + digits.size()) {
-                return std::unexpected(UrlError{"invalid port number"});
-            }
-            url.port = port;
+    url.scheme = lower(g_uri_get_scheme(uri.get()));
+    url.userinfo = text_of(g_uri_get_userinfo(uri.get()));
+    url.query = text_of(g_uri_get_query(uri.get()));
+    url.fragment = text_of(g_uri_get_fragment(uri.get()));
+    url.path = g_uri_get_path(uri.get());
+    if (const char* host = g_uri_get_host(uri.get())) {
+        url.host = lower(host);
+        // GLib checked an address in brackets, the one place where a ":" can stand in a host.
+        const bool ipv6 = url.host.find(':') != std::string::npos;
+        if (!ipv6 && !valid_host_name(url.host)) {
+            return std::unexpected(UrlError{"invalid character in host name"});
+        }
+        if (url.host.empty() && url.scheme != "file") {
+            return std::unexpected(UrlError{"empty host"});
+        }
+        if (url.path.empty()) {
+            url.path = "/";
         }
     }
-    if (authority.empty() && url.scheme != "file") {
-        return std::unexpected(UrlError{"empty host"});
+    if (const int port = g_uri_get_port(uri.get()); port >= 0) {
+        url.port = static_cast<std::uint16_t>(port); // GLib refuses ports above 65535
     }
-    url.host = lower(authority);
     return url;
 }
 
 std::string to_string(const Url& url) {
-    std::string out = url.scheme + ":";
-    if (!url.host.empty() || url.scheme == "file") {
-        out += "//" + url.host;
-        if (url.port) {
-            out += ":" + std::to_string(*url.port);
-        }
+    // An opaque URL has no authority; a hierarchical one always has, if only an empty host.
+    const bool hierarchical = !url.host.empty() || url.scheme == "file";
+    std::unique_ptr<char, Free> text(g_uri_join(
+        kFlags, url.scheme.c_str(), url.userinfo ? url.userinfo->c_str() : nullptr,
+        hierarchical ? url.host.c_str() : nullptr, url.port ? *url.port : -1, url.path.c_str(),
+        url.query ? url.query->c_str() : nullptr, url.fragment ? url.fragment->c_str() : nullptr));
+    return text.get();
+}
+
+std::string percent_decode(std::string_view text) {
+    // GLib refuses a text with a "%" that starts no escape; written as "%25" first, such a "%"
+    // decodes to itself.
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool escape = text[i] == '%' && i + 2 < text.size() &&
+                            g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
+        escaped += escape || text[i] != '%' ? std::string_view(&text[i], 1) : "%25";
     }
-    out += url.path;
-    if (url.query) {
-        out += "?" + *url.query;
+    std::unique_ptr<GBytes, BytesUnref> bytes(g_uri_unescape_bytes(
+        escaped.data(), static_cast<gssize>(escaped.size()), nullptr, nullptr));
+    if (!bytes) {
+        return std::string(text); // not reached: every "%" now starts an escape
     }
-    if (url.fragment) {
-        out += "#" + *url.fragment;
-    }
-    return out;
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return std::string(data, size);
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 // The permission catalogue as data: which manifests it holds, what their entries allow and
 // deny, how their sets are composed, and in which order everything is kept.
 #include "permissions/catalogue.h"
+#include "record.h"
 
 #include <gtest/gtest.h>
 
@@ -51,58 +52,15 @@ template <typename Map> Strings keys_of(const Map& map) {
     return keys;
 }
 
-TEST_F(CatalogueTest, ManifestsInKeyOrderWithTheirFigures) {
-    struct Row {
-        std::string service;
-        std::size_t entries;
-        std::size_t sets;
-        std::size_t default_members;
-        std::string first_entry; // empty when the manifest has no entries
-        std::string last_entry;
-    };
-    const std::vector<Row> rows{
-        {"core", 0, 0, 9, "", ""},
-        {"core:app", 30, 0, 8, "allow-app-hide", "deny-version"},
-        {"core:event", 8, 0, 4, "allow-emit", "deny-unlisten"},
-        {"core:image", 10, 0, 5, "allow-from-bytes", "deny-size"},
-        {"core:menu", 44, 0, 22, "allow-append", "deny-text"},
-        {"core:path", 16, 0, 8, "allow-basename", "deny-resolve-directory"},
-        {"core:resources", 2, 0, 1, "allow-close", "deny-close"},
-        {"core:tray", 24, 0, 12, "allow-get-by-id", "deny-set-visible"},
-        {"core:webview", 36, 0, 4, "allow-clear-all-browsing-data", "deny-webview-size"},
-        {"core:window", 156, 0, 28, "allow-activity-name", "deny-unminimize"},
-        {"dialog", 10, 0, 3, "allow-ask", "deny-save"},
-        {"fs", 140, 151, 3, "allow-copy-file", "write-files"},
-        {"opener", 7, 0, 3, "allow-default-urls", "deny-reveal-item-in-dir"},
-    };
-
-    Strings expected_services;
-    std::size_t all_entries = 0;
-    std::size_t all_sets = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.service);
-        expected_services.push_back(row.service);
-        const ServiceManifest& m = manifest(row.service);
-        EXPECT_EQ(m.permissions.size(), row.entries);
-        EXPECT_EQ(m.sets.size(), row.sets);
-        ASSERT_TRUE(m.default_set.has_value());
-        EXPECT_EQ(m.default_set->members.size(), row.default_members);
-        EXPECT_FALSE(m.attachment.has_value());
-        if (!row.first_entry.empty()) {
-            EXPECT_EQ(m.permissions.begin()->first, row.first_entry);
-            EXPECT_EQ(std::prev(m.permissions.end())->first, row.last_entry);
-        }
-        all_entries += m.permissions.size();
-        all_sets += m.sets.size();
-    }
-    EXPECT_EQ(keys_of(*catalogue_), expected_services);
-    EXPECT_EQ(all_entries, 483U);
-    EXPECT_EQ(all_sets, 151U);
+// Every manifest, entry, set and list member, compared with the committed record; a name
+// misspelt anywhere, a list out of order or an entry too many is reported by where it is.
+TEST_F(CatalogueTest, EveryListAsRecorded) {
+    permission_record::expect_matches(permission_record::of(*catalogue_),
+                                      permission_record::read("catalogue.json"));
 }
 
 // What holds for every record of the catalogue, whichever manifest it is in.
 TEST_F(CatalogueTest, RecordInvariants) {
-    std::size_t entries_with_scope = 0;
     for (const auto& [service, m] : *catalogue_) {
         SCOPED_TRACE(service);
         ASSERT_TRUE(m.default_set.has_value());
@@ -117,16 +75,12 @@ TEST_F(CatalogueTest, RecordInvariants) {
             EXPECT_FALSE(permission.bytes.has_value());
             EXPECT_FALSE(permission.number.has_value());
             EXPECT_FALSE(m.sets.contains(id)) << "an identifier names both an entry and a set";
-            if (permission.scope_allowed) {
-                ++entries_with_scope;
-            }
         }
         for (const auto& [id, set] : m.sets) {
             EXPECT_EQ(set.identifier, id);
             EXPECT_EQ(set.note, "");
         }
     }
-    EXPECT_EQ(entries_with_scope, 76U);
 }
 
 // Every entry of a command pair allows or denies exactly the command its identifier spells,
@@ -346,78 +300,29 @@ TEST_F(CatalogueTest, LookupsThatFindNothing) {
     EXPECT_FALSE(catalogue_->contains("window"));
 }
 
-TEST_F(CatalogueTest, DefaultSetsKeepTheirOwnOrder) {
-    struct Row {
-        std::string service;
-        Strings members; // every member, or first and last when whole is false
-        bool whole;
-    };
-    const std::vector<Row> rows{
-        {"core",
-         {"core:path:default", "core:event:default", "core:window:default", "core:webview:default",
-          "core:app:default", "core:image:default", "core:resources:default", "core:menu:default",
-          "core:tray:default"},
-         true},
-        {"core:app",
-         {"allow-version", "allow-name", "allow-mirel-version", "allow-identifier",
-          "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
-          "allow-supports-multiple-windows"},
-         true},
-        {"core:event", {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}, true},
-        {"core:image",
-         {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"},
-         true},
-        {"core:menu", {"allow-new", "allow-set-icon"}, false},
-        {"core:path", {"allow-resolve-directory", "allow-is-absolute"}, false},
-        {"core:resources", {"allow-close"}, true},
-        {"core:tray", {"allow-new", "allow-set-show-menu-on-left-click"}, false},
-        {"core:webview",
-         {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
-          "allow-internal-toggle-devtools"},
-         true},
-        {"core:window", {"allow-get-all-windows", "allow-internal-toggle-maximize"}, false},
-        {"dialog", {"allow-message", "allow-save", "allow-open"}, true},
-        {"fs",
-         {"create-app-specific-dirs", "read-app-specific-dirs-recursive", "deny-default"},
-         true},
-        {"opener", {"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}, true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.service);
-        const Strings& members = manifest(row.service).default_set->members;
-        if (row.whole) {
-            EXPECT_EQ(members, row.members);
-        } else {
-            ASSERT_FALSE(members.empty());
-            EXPECT_EQ(members.front(), row.members.front());
-            EXPECT_EQ(members.back(), row.members.back());
+// The record holds every member of every set in its order; what it cannot show is that each
+// member names something, in its own manifest or, written "service:identifier", in another.
+TEST_F(CatalogueTest, EverySetMemberNamesARecord) {
+    for (const auto& [service, m] : *catalogue_) {
+        std::vector<const shell::acl::PermissionSet*> sets{&*m.default_set};
+        for (const auto& [id, set] : m.sets) {
+            sets.push_back(&set);
         }
-        // Every member of a default set is something the catalogue holds.
-        for (const std::string& member : members) {
-            const auto colon = member.rfind(':');
-            const std::string service =
-                colon == std::string::npos ? row.service : member.substr(0, colon);
-            const std::string id = colon == std::string::npos ? member : member.substr(colon + 1);
-            const ServiceManifest& target = manifest(service);
-            EXPECT_TRUE(id == "default"
-                            ? target.default_set.has_value()
-                            : target.permissions.contains(id) || target.sets.contains(id))
-                << member;
+        for (const shell::acl::PermissionSet* set : sets) {
+            for (const std::string& member : set->members) {
+                SCOPED_TRACE(service + " " + set->identifier + " " + member);
+                const auto colon = member.rfind(':');
+                const std::string target_service =
+                    colon == std::string::npos ? service : member.substr(0, colon);
+                const std::string id =
+                    colon == std::string::npos ? member : member.substr(colon + 1);
+                ASSERT_TRUE(catalogue_->contains(target_service));
+                const ServiceManifest& target = manifest(target_service);
+                EXPECT_TRUE(id == "default"
+                                ? target.default_set.has_value()
+                                : target.permissions.contains(id) || target.sets.contains(id));
+            }
         }
-    }
-}
-
-TEST_F(CatalogueTest, WindowDefaultSetIsQueriesOnly) {
-    const Strings& members = manifest("core:window").default_set->members;
-    const std::size_t is_queries = std::count_if(
-        members.begin(), members.end(), [](const auto& m) { return m.starts_with("allow-is-"); });
-    EXPECT_EQ(is_queries, 12U);
-    for (const char* excluded : {"allow-set-title", "allow-show", "allow-close",
-                                 "allow-toggle-maximize", "allow-set-theme", "allow-center"}) {
-        EXPECT_EQ(std::find(members.begin(), members.end(), excluded), members.end()) << excluded;
-    }
-    for (const std::string& member : members) {
-        EXPECT_FALSE(member.starts_with("allow-set-")) << member;
     }
 }
 
@@ -456,19 +361,16 @@ TEST_F(CatalogueTest, KeyOrderIsByteOrder) {
         ASSERT_NE(std::next(at), keys.end());
         EXPECT_EQ(*std::next(at), row.after);
     }
-    const Strings sets = keys_of(manifest("fs").sets);
-    EXPECT_EQ(sets.front(), "allow-app-meta");
-    EXPECT_EQ(sets.back(), "deny-default");
 }
 
+// The rule that the scope permissions follow, checked on the program's own entries: the record
+// holds their patterns, this shows that each is the bare variable followed by its suffixed form.
 TEST_F(CatalogueTest, FileSystemScopePermissions) {
     const auto& permissions = manifest("fs").permissions;
     auto it = permissions.find("scope");
     ASSERT_NE(it, permissions.end());
-    EXPECT_EQ(std::distance(it, permissions.end()), 78);
     ++it;
-    std::size_t scope_permissions = 0;
-    for (; it != permissions.end() && it->first.starts_with("scope-"); ++it, ++scope_permissions) {
+    for (; it != permissions.end() && it->first.starts_with("scope-"); ++it) {
         SCOPED_TRACE(it->first);
         const PermissionEntry& p = it->second;
         EXPECT_TRUE(p.commands_allowed.empty());
@@ -494,10 +396,6 @@ TEST_F(CatalogueTest, FileSystemScopePermissions) {
             }
         }
     }
-    EXPECT_EQ(scope_permissions, 75U);
-    ASSERT_NE(it, permissions.end());
-    EXPECT_EQ(it->first, "write-all");
-    EXPECT_EQ(std::next(it)->first, "write-files");
 }
 
 TEST_F(CatalogueTest, FileSystemSetsJoinAccessAndScope) {

@@ -2,6 +2,7 @@
 // scopes and the flags that the access check works from.
 #include "permissions/catalogue.h"
 #include "permissions/permissions.h"
+#include "record.h"
 
 #include <gtest/gtest.h>
 
@@ -46,62 +47,11 @@ protected:
 
 Store* ResolvedTest::store_ = nullptr;
 
-TEST_F(ResolvedTest, AllowedCommandListFigures) {
-    const auto& allowed = resolved().allowed;
-    std::size_t entries = 0;
-    for (const auto& [key, list] : allowed) {
-        entries += list.size();
-    }
-    EXPECT_EQ(allowed.size(), 107U);
-    EXPECT_EQ(entries, 111U);
-    ASSERT_FALSE(allowed.empty());
-    EXPECT_EQ(allowed.begin()->first, "plugin:app|bundle_type");
-    EXPECT_EQ(std::prev(allowed.end())->first, "plugin:window|title");
-}
-
-TEST_F(ResolvedTest, KeysByService) {
-    struct Row {
-        std::string prefix;
-        std::size_t count;
-        Strings names; // every name, when the Row lists them
-    };
-    const std::vector<Row> rows{
-        {"plugin:app|",
-         8,
-         {"bundle_type", "identifier", "mirel_version", "name", "register_listener",
-          "remove_listener", "supports_multiple_windows", "version"}},
-        {"plugin:dialog|", 3, {"message", "open", "save"}},
-        {"plugin:event|", 4, {"emit", "emit_to", "listen", "unlisten"}},
-        {"plugin:fs|",
-         10,
-         {"exists", "mkdir", "read", "read_dir", "read_file", "read_text_file",
-          "read_text_file_lines", "read_text_file_lines_next", "scope-app-index",
-          "scope-app-recursive"}},
-        {"plugin:image|", 5, {"from_bytes", "from_path", "new", "rgba", "size"}},
-        {"plugin:menu|", 22, {}},
-        {"plugin:opener|", 2, {"open_url", "reveal_item_in_dir"}},
-        {"plugin:path|",
-         8,
-         {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
-          "resolve_directory"}},
-        {"plugin:resources|", 1, {"close"}},
-        {"plugin:tray|", 12, {}},
-        {"plugin:webview|",
-         4,
-         {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-        {"plugin:window|", 28, {}},
-    };
-    std::size_t total = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.prefix);
-        const Strings names = commands_under(row.prefix);
-        EXPECT_EQ(names.size(), row.count);
-        if (!row.names.empty()) {
-            EXPECT_EQ(names, row.names);
-        }
-        total += names.size();
-    }
-    EXPECT_EQ(total, resolved().allowed.size()) << "a key outside the expected services";
+// Every command key with its entries, the denied list, both scope tables and the flag, compared
+// with the committed record; a key too many, too few or misspelt is reported by its name.
+TEST_F(ResolvedTest, EveryKeyAsRecorded) {
+    permission_record::expect_matches(permission_record::of(resolved()),
+                                      permission_record::read("resolved.json"));
 }
 
 TEST_F(ResolvedTest, EntriesAreLocalToTheMainWindow) {
@@ -196,8 +146,9 @@ TEST_F(ResolvedTest, CoreServicesYieldTheirDefaultSets) {
 TEST(AccessControlStore, BuildsWithoutAFatalStop) {
     shell::acl::Store store;
     ASSERT_NO_THROW(store = scribolt::build_access_control_store());
-    EXPECT_EQ(store.catalogue.size(), 13U);
-    EXPECT_EQ(store.resolved.allowed.size(), 107U);
+    EXPECT_EQ(store.catalogue, scribolt::build_permission_catalogue());
+    permission_record::expect_matches(permission_record::of(store.resolved),
+                                      permission_record::read("resolved.json"));
 }
 
 } // namespace
