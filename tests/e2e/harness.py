@@ -21,6 +21,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("SCRIBOLT_BINARY", "")
 ARTIFACTS = os.environ.get("SCRIBOLT_ARTIFACTS", os.path.join(tempfile.gettempdir(), "scribolt-e2e"))
 REQUEST_TIMEOUT = 60
+# The file dialog's title: GTK's own title for choosing a file, in English or in Japanese as the
+# program's locale has it (an xdotool name pattern).
+FILE_DIALOG = "^(Select a File|ファイルを選択)$"
 
 
 class WebDriverError(Exception):
@@ -149,7 +152,7 @@ class Session:
     def click(self, css, using="css selector"):
         self.cmd("POST", f"/element/{self.find(css, using)}/click", {})
 
-    def answer_file_dialog(self, path, title="Open File", attempts=4):
+    def answer_file_dialog(self, path, title=FILE_DIALOG, attempts=4):
         """Types a path into the GTK file chooser and accepts it.
 
         GTK can drop the keys typed right after the location field opens, so the typing is

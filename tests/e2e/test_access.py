@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from harness import Desktop, Session, wait_for
+from harness import FILE_DIALOG, Desktop, Session, wait_for
 
 
 class AccessTest(unittest.TestCase):
@@ -102,7 +102,7 @@ class AccessTest(unittest.TestCase):
                   "{method: 'POST', body: '{}'}).catch(() => {});")
         with self.assertRaises(TimeoutError):
             wait_for(lambda: self.desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                              "Open File", check=False).stdout.strip(),
+                                              FILE_DIALOG, check=False).stdout.strip(),
                      10, "a file dialog")
 
 

@@ -4,6 +4,7 @@ import { template, refs, text, attr, prop, bind_value, on_click, insert } from '
 import { if_block } from '../runtime/block.js';
 import { invoke } from '../image-to-text/bridge.js';
 import { as_bytes, mime_type } from '../image-to-text/files.js';
+import { bind_history_keys } from '../image-to-text/keys.js';
 
 // The dialog offers one file among the image formats that the recogniser reads. The record is
 // frozen so that nothing on the way to the dialog can change what the user is offered.
@@ -48,7 +49,7 @@ const view = template(`<main class="flex min-h-screen items-center justify-cente
 </div>
 </main>`);
 
-const banner = template(`<div class="mb-6 rounded-md border-l-4 border-red-500 bg-red-50 p-4"><p class="text-red-700"></p></div>`);
+const banner = template(`<div class="mb-6 rounded-md border-l-4 border-red-500 bg-red-50 p-4"><p class="text-red-700 break-anywhere"></p></div>`);
 
 const preview_image = template(`<img alt="Selected source" class="absolute inset-0 h-full w-full object-contain p-2">`);
 
@@ -68,6 +69,13 @@ const overlay = template(`<div class="absolute inset-0 z-10 flex items-center ju
 </div>
 </div>`);
 
+// Gives the focus back to `element` unless it has gone from the page or the user has put the
+// focus somewhere else in the meantime.
+function restore_focus(element) {
+    const lost = document.activeElement === null || document.activeElement === document.body;
+    if (lost && element && element !== document.body && element.isConnected) element.focus();
+}
+
 export function component(anchor) {
     const selected_path = cell(null);
     const preview_url = cell(null);
@@ -77,6 +85,9 @@ export function component(anchor) {
     const copied = cell(false);
 
     async function run_extraction(path) {
+        // Busy disables the focused control, and the focus falls to the document; it is given
+        // back when the controls are enabled again, so a keyboard user need not find their place.
+        const focused = document.activeElement;
         set(busy, true);
         set(error_message, null);
         try {
@@ -86,6 +97,7 @@ export function component(anchor) {
             console.error(error);
         } finally {
             set(busy, false);
+            restore_focus(focused);
         }
     }
 
@@ -164,6 +176,7 @@ export function component(anchor) {
     );
 
     bind_value(r.text, extracted_text);
+    bind_history_keys(r.text);
     prop(r.text, 'disabled', () => get(busy));
     attr(r.text, 'placeholder', () => (get(busy) ? PLACEHOLDER_BUSY : PLACEHOLDER));
 

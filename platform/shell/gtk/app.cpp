@@ -26,6 +26,9 @@ void App::run_on_main(std::function<void()> work) {
         heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+// Trims and completes the web view's context menu (context_menu.cpp).
+void install_context_menu(WebKitWebView* view);
+
 namespace {
 
 // WebKitWebDriver starts the program with this variable set; the web view then runs in its
@@ -115,6 +118,7 @@ void create_window(App& app, const WindowConfig& config) {
     auto* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+    install_context_menu(view);
 
     auto* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());

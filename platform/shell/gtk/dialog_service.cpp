@@ -56,11 +56,13 @@ void open_dialog(AppHandle& handle, Invoke& call) {
         member(options, "directory").is_boolean() && member(options, "directory").get<bool>();
     const auto& title = member(options, "title");
 
+    // Without a title of the page's, the dialog takes GTK's own title for choosing a file, and
+    // its buttons GTK's own labels, so they come in the user's language as the rest of it does.
     auto* chooser = gtk_file_chooser_native_new(
-        title.is_string() ? title.get<std::string>().c_str() : "Open File",
+        title.is_string() ? title.get<std::string>().c_str() : g_dgettext("gtk30", "Select a File"),
         app.window ? GTK_WINDOW(app.window) : nullptr,
-        directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
-        "_Cancel");
+        directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+        nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
     for (const auto& filter :
