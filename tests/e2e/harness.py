@@ -214,3 +214,22 @@ class Session:
         stop(self.driver)
         self.driver_log.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+def invoke_in_background(session, name, command, args):
+    """Starts a bridge call from the page and returns at once; call_result(name) reads how it
+    ended: None while it runs, else {"ok": ..., "err": ..., "bytes": length, "order": n} where
+    order counts the calls ended so far, so tests can tell which answer came first."""
+    session.execute(
+        "const [name, cmd, args] = arguments;"
+        "window.__calls = window.__calls || {}; window.__ended = window.__ended || 0;"
+        "window.__calls[name] = null;"
+        "window.__MIREL_INTERNALS__.invoke(cmd, args).then("
+        " v => { window.__calls[name] = v instanceof ArrayBuffer"
+        "   ? {bytes: v.byteLength, order: ++window.__ended} : {ok: v, order: ++window.__ended}; },"
+        " e => { window.__calls[name] = {err: String(e), order: ++window.__ended}; });",
+        name, command, args)
+
+
+def call_result(session, name):
+    return session.execute("return (window.__calls || {})[arguments[0]] || null", name)

@@ -1,10 +1,8 @@
 """The access check deciding the calls of the real window, and the services' scopes."""
 
-import http.server
 import os
 import shutil
 import tempfile
-import threading
 import time
 import unittest
 
@@ -76,27 +74,16 @@ class AccessTest(unittest.TestCase):
         self.assertEqual(s.execute("return location.href"), before)
 
     def test_a_remote_page_reaches_no_command(self):
-        class Page(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                body = b"<!doctype html><title>remote</title><p>remote page</p>"
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        server = http.server.HTTPServer(("127.0.0.1", 0), Page)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.shutdown)
+        # The window never leaves the application's page, so the page of another origin is a
+        # frame: the application's own document, sandboxed, whose origin is opaque.
         s = self.session
-        s.cmd("POST", "/url", {"url": f"http://127.0.0.1:{server.server_port}/"})
-        s.wait_for_script("return document.title === 'remote'", what="the remote page")
-        # The bridge is not injected into remote pages.
+        s.execute("const f = document.createElement('iframe'); f.sandbox = 'allow-scripts';"
+                  " f.src = 'scribolt://localhost/index.html'; document.body.append(f);")
+        s.cmd("POST", "/frame", {"id": 0})
+        s.wait_for_script("return document.readyState === 'complete'", what="the frame")
+        # The bridge is not injected into it.
         self.assertFalse(s.execute("return '__MIREL_INTERNALS__' in window"))
-        # Posting to the bridge by hand reaches no service: no file dialog opens. (The page
+        # Posting to the bridge by hand reaches no service: no file dialog opens. (The frame
         # cannot read the answer either way, so only the dialog tells.)
         s.execute("fetch('scribolt-ipc://localhost/plugin%3Adialog%7Copen?kind=json', "
                   "{method: 'POST', body: '{}'}).catch(() => {});")

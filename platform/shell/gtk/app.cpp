@@ -142,6 +142,7 @@ void create_window(App& app, const WindowConfig& config) {
         set_icon(GTK_WINDOW(window), *icon);
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    keep_on_app_page(view);
     g_object_set_data_full(G_OBJECT(view), "shell-label", g_strdup(config.label.c_str()), g_free);
 
     app.window = window;

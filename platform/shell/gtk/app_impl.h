@@ -51,4 +51,7 @@ private:
 std::string bridge_script();
 void register_ipc_scheme(App& app, WebKitWebContext* context);
 
+// Holds the view to the application's own page: navigation, new windows, dropped files.
+void keep_on_app_page(WebKitWebView* view);
+
 } // namespace shell

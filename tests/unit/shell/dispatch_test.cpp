@@ -29,12 +29,15 @@ class Targets {
 public:
     explicit Targets(Outcome& out) : out_(out) {
         router = [this](shell::Invoke c) {
-            std::lock_guard lock(mutex_);
-            ++out_.router_calls;
-            if (c.command != "mine") {
-                return false;
+            {
+                std::lock_guard lock(mutex_);
+                ++out_.router_calls;
+                if (c.command != "mine") {
+                    return false;
+                }
+                out_.router_body = std::move(c.body);
             }
-            out_.router_body = c.body;
+            // Answered last: the test may end, and these targets go, once the answer is in.
             c.reply.resolve(InvokeResponse::success(Json("from the task")));
             return true;
         };
