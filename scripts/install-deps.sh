@@ -11,6 +11,9 @@ packages=(
     xvfb xauth xdotool xclip webkit2gtk-driver chromium
     fonts-noto-cjk fonts-dejavu-core
     imagemagick binutils-mingw-w64-x86-64
+    # The fuzz targets: clang with its libFuzzer (clang 19 is the first of Debian's that reads
+    # the standard library's <expected>).
+    clang-19 libclang-rt-19-dev
 )
 
 missing=()
