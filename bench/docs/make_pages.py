@@ -466,6 +466,16 @@ def _(work):
 
 
 
+@page('i05_ja_slide_photo.jpg', 'i_slides', 'ja+en', 1280, 720,
+      'Japanese man pages: NAME lines of apt-cache(8), apt-config(8), apt-mark(8), apt-cdrom(8), '
+      'apt-secure(8); title written here', ['jpg:85'])
+def _(work):
+    bg = background('photo', 1280, 720, 5813, os.path.join(work, 'bg5.png'))
+    bullets = [man_sections(f'/usr/share/man/ja/man8/{p}.8.gz')['名前'][0]
+               for p in ('apt-cache', 'apt-config', 'apt-mark', 'apt-cdrom', 'apt-secure')]
+    return slide_page(1280, 720, bg, 'APT のツール', bullets, 'ja', JA_SANS, 'light-on-photo',
+                      ('Debian 12', '9 / 12'))
+
 def chart_frame(width, height, lang, font, inner_style, body):
     style = f"""
 body {{ font-family: {font}; background: #fafafa; }}
