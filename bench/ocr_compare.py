@@ -178,14 +178,17 @@ def median(values):
     return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
 
 
-def print_set(name, ours, cli, ours_times, cli_times):
+def print_set(name, ours, cli, ours_times, cli_times, baseline=None):
     cats = sorted(k for k in ours if k != 'ALL') + ['ALL']
-    print(f'\n{name}: CER % ws/nows, word recall %   (extract-bench | command line)')
-    print(f'  {"category":14s} {"extract-bench":>22s} {"command line":>22s}')
+    print(f'\n{name}: CER % ws/nows, word recall %   (extract-bench | command line'
+          + (' | baseline CER ws)' if baseline else ')'))
+    print(f'  {"category":14s} {"extract-bench":>22s} {"command line":>22s}'
+          + (f' {"baseline":>9s}' if baseline else ''))
     for c in cats:
         o, l = ours[c], cli[c]
+        known = f'   {baseline[c] * 100:6.2f}' if baseline and c in baseline else ''
         print(f'  {c:14s} {o["ws"] * 100:6.2f}/{o["nows"] * 100:5.2f} {o["recall"] * 100:7.1f}   '
-              f'{l["ws"] * 100:6.2f}/{l["nows"] * 100:5.2f} {l["recall"] * 100:7.1f}')
+              f'{l["ws"] * 100:6.2f}/{l["nows"] * 100:5.2f} {l["recall"] * 100:7.1f}{known}')
     print(f'  {"median s/img":14s} {median(ours_times):22.3f} {median(cli_times):22.3f}')
 
 
@@ -303,7 +306,8 @@ def main():
         all_times[1].extend(cli_times)
     for name in chosen:
         bench_dir, cli_dir = folders[name]
-        print_set(name, *results[name], seconds(bench_dir), seconds(cli_dir))
+        print_set(name, *results[name], seconds(bench_dir), seconds(cli_dir),
+                  read_baseline() if name == 'dev' else None)
     goals(results, all_times)
     if args.save_baseline:
         commit = subprocess.run(['git', '-C', REPO, 'rev-parse', '--short', 'HEAD'],
