@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libgtk-3-dev libwebkit2gtk-4.1-dev
     libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn
-    libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev zlib1g-dev
+    libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev zlib1g-dev libglib2.0-dev libicu-dev librsvg2-dev libcairo2-dev libpng-dev
     python3
     xvfb xauth xdotool xclip webkit2gtk-driver chromium
     fonts-noto-cjk fonts-dejavu-core

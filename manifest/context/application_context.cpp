@@ -1,5 +1,6 @@
 #include "application_context.h"
 
+#include "failure_location.h"
 #include "icons/window_icon.h"
 #include "permissions/permissions.h"
 #include "shell/panic.h"
@@ -7,14 +8,11 @@
 namespace scribolt {
 namespace {
 
-// Where fatal stops of the context builder are reported.
-constexpr const char* kLocation = "src\\lib:26:14";
-
 template <typename T, typename E> T unwrap(std::expected<T, E> result) {
     if (!result) {
         shell::panic("called `Result::unwrap()` on an `Err` value: Error { message: \"" +
                          result.error().message + "\" }",
-                     kLocation);
+                     kContextCreationLocation);
     }
     return std::move(*result);
 }

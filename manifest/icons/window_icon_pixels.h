@@ -1,4 +1,4 @@
-// The window icon's pixels, generated from the icon drawing when the program is built.
+// The window icon's pixels, rendered from the icon's SVG source when the program is built.
 #pragma once
 
 #include <array>

@@ -2,6 +2,8 @@
 
 #include "catalogue.h"
 
+#include "context/failure_location.h"
+
 #include "shell/panic.h"
 
 namespace scribolt {
@@ -31,7 +33,7 @@ shell::acl::Store build_access_control_store() {
     if (!store) {
         // Reported as the context builder's other fatal stops are.
         shell::panic("called `Result::unwrap()` on an `Err` value: " + store.error(),
-                     "src\\lib:26:14");
+                     kContextCreationLocation);
     }
     return std::move(*store);
 }

@@ -1,6 +1,7 @@
 #include "asset_resolver.h"
 
 #include "url.h"
+#include "utf/utf.h"
 
 #include <array>
 #include <cstdlib>
@@ -9,58 +10,6 @@
 
 namespace shell {
 namespace {
-
-bool in_range(unsigned char c, unsigned char low, unsigned char high) {
-    return c >= low && c <= high;
-}
-
-// Replaces every maximal ill-formed part of the UTF-8 text with U+FFFD, as text decoders of the
-// web platform do.
-std::string valid_utf8(std::string_view text) {
-    constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out += text[i++];
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char second_low = 0x80;
-        unsigned char second_high = 0xBF;
-        if (in_range(lead, 0xC2, 0xDF)) {
-            length = 2;
-        } else if (in_range(lead, 0xE0, 0xEF)) {
-            length = 3;
-            second_low = lead == 0xE0 ? 0xA0 : 0x80;
-            second_high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (in_range(lead, 0xF0, 0xF4)) {
-            length = 4;
-            second_low = lead == 0xF0 ? 0x90 : 0x80;
-            second_high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        std::size_t valid = length == 0 ? 0 : 1; // bytes of the sequence that fit so far
-        while (valid > 0 && valid < length && i + valid < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + valid]);
-            const bool fits =
-                valid == 1 ? in_range(next, second_low, second_high) : in_range(next, 0x80, 0xBF);
-            if (!fits) {
-                break;
-            }
-            ++valid;
-        }
-        if (length != 0 && valid == length) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += replacement;
-            i += valid == 0 ? 1 : valid;
-        }
-    }
-    return out;
-}
 
 // "/" followed by the parts of the path, which "/" or "\" separate. Empty parts and "." parts
 // name no folder and are left out, as a file path splits into its parts.
@@ -195,7 +144,7 @@ resolve_asset(const Assets& assets, std::string_view request_path, const AssetLo
     if (request_path.ends_with('/')) {
         request_path.remove_suffix(1);
     }
-    std::string path = valid_utf8(percent_decode(request_path));
+    std::string path = utf::valid_utf8(percent_decode(request_path));
     if (path.empty()) {
         path = "index.html";
     } else if (path.starts_with('/')) {
@@ -224,7 +173,7 @@ resolve_asset(const Assets& assets, std::string_view request_path, const AssetLo
     mime_type = sniffed ? std::string(*sniffed) : std::string(type_by_extension(path));
 
     if (key.ends_with(".html")) {
-        const std::string text = valid_utf8(
+        const std::string text = utf::valid_utf8(
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         bytes->assign(text.begin(), text.end());
     }

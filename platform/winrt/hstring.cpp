@@ -1,5 +1,7 @@
 #include "hstring.h"
 
+#include "utf/utf.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -160,109 +162,21 @@ std::u16string_view HString::view() const {
     return {units, length};
 }
 
-namespace {
-
-void append_utf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-    } else {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    }
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Decodes UTF-16; `lossy` decides between U+FFFD for an unpaired surrogate and failure.
-bool decode_utf16(std::u16string_view units, std::string& out, bool lossy) {
-    out.clear();
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (!lossy) {
-                return false;
-            }
-            c = 0xFFFD;
-        }
-        append_utf8(out, c);
-    }
-    return true;
-}
-
-} // namespace
-
 std::u16string utf8_to_utf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        char32_t c = 0;
-        std::size_t extra = 0;
-        char32_t min = 0;
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            c = b & 0x1F, extra = 1, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            c = b & 0x0F, extra = 2, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            c = b & 0x07, extra = 3, min = 0x10000;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= extra && i + j < n && (s[i + j] & 0xC0) == 0x80; ++j) {
-            c = (c << 6) | (s[i + j] & 0x3F);
-        }
-        if (j <= extra || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            // A broken sequence: one replacement, then resume after the bytes that belonged to it.
-            out.push_back(0xFFFD);
-            i += j;
-            continue;
-        }
-        append_utf16(out, c);
-        i += j;
-    }
-    return out;
+    return utf::to_utf16(text);
 }
 
 std::string utf16_to_utf8(std::u16string_view units) {
-    std::string out;
-    decode_utf16(units, out, true);
-    return out;
+    return utf::to_utf8(units);
 }
 
 bool utf16_to_utf8_strict(std::u16string_view units, std::string& out) {
-    return decode_utf16(units, out, false);
+    auto text = utf::to_utf8_strict(units);
+    if (!text) {
+        return false;
+    }
+    out = std::move(*text);
+    return true;
 }
 
 } // namespace winrt

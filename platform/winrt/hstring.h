@@ -68,8 +68,9 @@ private:
     HSTRING handle_ = nullptr;
 };
 
-// UTF-8 to UTF-16, every invalid sequence becoming U+FFFD: the layer's own conversion for texts
-// it makes from file names and recogniser output.
+// The layer's conversions for texts it makes from file names and recogniser output, by the
+// codec of utf/utf.h and its replacement rule.
+// UTF-8 to UTF-16, every maximal ill-formed subsequence becoming one U+FFFD.
 std::u16string utf8_to_utf16(std::string_view text);
 // UTF-16 to UTF-8, every unpaired surrogate becoming U+FFFD.
 std::string utf16_to_utf8(std::u16string_view units);

@@ -2,6 +2,7 @@
 
 #include "assets/embedded_assets.h"
 #include "context/application_context.h"
+#include "context/failure_location.h"
 #include "router.h"
 #include "shell/panic.h"
 
@@ -103,22 +104,21 @@ void run_with(const StartupSteps& steps) {
     // below.
     auto assets = steps.assets();
     auto thread = steps.spawn_thread(
-        kContextThreadName, kContextThreadStack,
-        [&context, &panicked, &steps, &assets] {
+        kContextThreadName, kContextThreadStack, [&context, &panicked, &steps, &assets] {
             try {
                 context = steps.build_context(std::move(assets));
             } catch (const shell::Panic& p) {
                 shell::report_panic(shell::current_thread_name(), p.location(), p.what());
                 panicked = true;
             } catch (...) {
-                shell::report_panic(shell::current_thread_name(), "src\\lib:26:14",
+                shell::report_panic(shell::current_thread_name(), kContextCreationLocation,
                                     shell::describe_exception(std::current_exception()));
                 panicked = true;
             }
         });
     if (!thread) {
         fatal_on_main("unable to create thread with 8MiB stack: " + debug_form(thread.error()),
-                      "src\\lib:26:14");
+                      kContextCreationLocation);
     }
     thread->join();
     if (panicked || !context) {
@@ -130,7 +130,7 @@ void run_with(const StartupSteps& steps) {
     auto app = steps.build(std::move(builder), std::move(*context));
     if (!app) {
         fatal_on_main("error while running mirel application: " + shell::debug_form(app.error()),
-                      "src\\lib:27:10");
+                      kApplicationRunLocation);
     }
     steps.run_app(std::move(*app));
     // The event loop ends the process; a run step that returns is treated as a clean quit.

@@ -1,13 +1,19 @@
 #include "inline_scripts.h"
 
-#include "base64.h"
-#include "sha256.h"
+#include <glib.h>
 
-#include <cstdint>
-#include <span>
+#include <array>
+#include <memory>
 
 namespace scribolt::tools {
 namespace {
+
+struct ChecksumFree {
+    void operator()(GChecksum* checksum) const { g_checksum_free(checksum); }
+};
+struct Free {
+    void operator()(void* p) const { g_free(p); }
+};
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -132,9 +138,14 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
 }
 
 std::string script_digest(std::string_view script) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(script.data());
-    const auto digest = sha256(std::span<const std::uint8_t>(bytes, script.size()));
-    return "'sha256-" + base64(digest) + "'";
+    std::unique_ptr<GChecksum, ChecksumFree> checksum(g_checksum_new(G_CHECKSUM_SHA256));
+    g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(script.data()),
+                      static_cast<gssize>(script.size()));
+    std::array<guint8, 32> digest{};
+    gsize length = digest.size();
+    g_checksum_get_digest(checksum.get(), digest.data(), &length);
+    std::unique_ptr<gchar, Free> encoded(g_base64_encode(digest.data(), length));
+    return "'sha256-" + std::string(encoded.get()) + "'";
 }
 
 } // namespace scribolt::tools

@@ -147,7 +147,6 @@ void create_window(App& app, const WindowConfig& config) {
 
     app.window = window;
     app.web_view = view;
-    app.window_label = config.label;
 
     // Closing the last window ends the event loop, and with it the process.
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer user) {

@@ -38,7 +38,6 @@ public:
     gtk::GPtr<WebKitUserContentManager> content_manager;
     GtkWidget* window = nullptr; // owned by GTK once shown; destroyed when closed
     WebKitWebView* web_view = nullptr;
-    std::string window_label;
 
 private:
     Context context_;

@@ -1,6 +1,8 @@
 #include "languages.h"
 #include "recognizer.h"
 
+#include <tesseract/baseapi.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -35,6 +37,23 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 44> kLanguag
     {"sk", "slk"}, {"sl", "slv"}, {"sr", "srp"}, {"sv", "swe"}, {"th", "tha"}, {"tr", "tur"},
     {"uk", "ukr"}, {"vi", "vie"},
 }};
+
+// The folder that the engine itself uses when it is given none and TESSDATA_PREFIX is not set,
+// fixed when the engine was built. The engine is asked once, by a set-up whose file reader
+// refuses every file: the set-up fails without loading anything, but the engine has settled its
+// folder by then. Its diagnostics go where every engine's do here, nowhere. Every engine set-up
+// asks for the folder first, so this set-up never runs beside another.
+std::string engine_default_directory() {
+    static const std::string directory = [] {
+        tesseract::TessBaseAPI api;
+        api.SetVariable("debug_file", "/dev/null");
+        api.Init(nullptr, 0, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, false,
+                 [](const char*, std::vector<char>*) { return false; });
+        const char* path = api.GetDatapath();
+        return std::string(path != nullptr ? path : "");
+    }();
+    return directory;
+}
 
 } // namespace
 
@@ -97,7 +116,7 @@ languages_for_locale(const LocaleSettings& settings,
 std::string tessdata_directory() {
     std::string prefix = env("TESSDATA_PREFIX");
     if (prefix.empty()) {
-        return "/usr/share/tesseract-ocr/5/tessdata";
+        prefix = engine_default_directory();
     }
     while (prefix.size() > 1 && prefix.back() == '/') {
         prefix.pop_back();

@@ -33,7 +33,7 @@ languages_for_locale(const LocaleSettings& settings,
                      const std::function<bool(const std::string&)>& installed);
 
 // The folder that holds the language data, found as Tesseract finds it: TESSDATA_PREFIX when it
-// is set, otherwise the packaged default.
+// is set, otherwise the engine's own default folder.
 std::string tessdata_directory();
 
 // True when `<tessdata>/<code>.traineddata` exists.

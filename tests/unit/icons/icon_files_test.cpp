@@ -42,12 +42,12 @@ PngHeader png_header(const Bytes& png) {
     return {be32(png, 16), be32(png, 20), png[24], png[25]};
 }
 
-// A changed drawing or generator must come with regenerated files
+// A changed SVG source or generator must come with regenerated files
 // (cmake --build <build folder> --target update_icons).
-TEST(IconFiles, CommittedFilesMatchTheDrawing) {
+TEST(IconFiles, CommittedFilesMatchTheSources) {
     const fs::path out = fs::temp_directory_path() / ("scribolt-icons-" + std::to_string(getpid()));
-    const std::string command = std::string("\"") + ICON_GEN + "\" \"" + ICON_DRAWING +
-                                "\" files \"" + (out / "icons").string() + "\" \"" +
+    const std::string command = std::string("\"") + ICON_GEN + "\" \"" + ICON_SVG + "\" \"" +
+                                EMBLEM_SVG + "\" files \"" + (out / "icons").string() + "\" \"" +
                                 (out / "favicon.png").string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const char* name :

@@ -76,7 +76,11 @@ TEST(TessdataDirectory, FollowsTheEnvironmentLikeTheEngine) {
     const char* saved = std::getenv("TESSDATA_PREFIX");
     const std::string previous = saved != nullptr ? saved : "";
 
+    // Without the variable, the engine's own default: Debian's package puts the data there.
     ::unsetenv("TESSDATA_PREFIX");
+    EXPECT_EQ(tessdata_directory(), "/usr/share/tesseract-ocr/5/tessdata");
+    EXPECT_TRUE(language_installed(tessdata_directory(), "eng"));
+    ::setenv("TESSDATA_PREFIX", "", 1);
     EXPECT_EQ(tessdata_directory(), "/usr/share/tesseract-ocr/5/tessdata");
     ::setenv("TESSDATA_PREFIX", "/opt/data/", 1);
     EXPECT_EQ(tessdata_directory(), "/opt/data");

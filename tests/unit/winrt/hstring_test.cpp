@@ -62,7 +62,9 @@ TEST(PlatformString, LayerConversionsReplaceWhatCannotBeDecoded) {
         {"stray continuation byte", "a\x80z", u"a\uFFFDz"},
         {"truncated sequence", "a\xE6\x97", u"a\uFFFD"},
         {"overlong form", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        // No well-formed sequence goes on from "ED" with "A0", so each byte is its own ill-formed
+        // part and gets its own U+FFFD, as the web view's decoder gives it.
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
