@@ -10,6 +10,9 @@ packages=(
     python3
     xvfb xauth xdotool xclip webkit2gtk-driver chromium
     fonts-noto-cjk fonts-dejavu-core
+    # The desktop tests compile the Japanese locale from the locale sources (GTK's and the web
+    # view's own translations come with their libraries) and keep the clipboard with a manager.
+    locales parcellite
     imagemagick binutils-mingw-w64-x86-64
     # The fuzz targets: clang with its libFuzzer (clang 19 is the first of Debian's that reads
     # the standard library's <expected>).

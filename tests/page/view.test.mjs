@@ -34,6 +34,11 @@ function view(page) {
         const overlay = textarea.nextElementSibling;
         return {
             banner: column.children.length > 1 ? column.children[0].textContent : null,
+            // Anything but one text node in the banner's paragraph is markup the page rendered.
+            banner_nodes:
+                column.children.length > 1
+                    ? [...column.children[0].querySelector('p').childNodes].map((n) => n.nodeName)
+                    : null,
             headings: [...column.querySelectorAll('h2')].map((h) => h.textContent),
             file_button: { text: file_button.textContent, disabled: file_button.disabled },
             copy_button: { text: copy_button.textContent, disabled: copy_button.disabled },
@@ -50,6 +55,7 @@ const urls = (page) => page.evaluate(() => window.__fake.urls);
 
 const EMPTY = {
     banner: null,
+    banner_nodes: null,
     headings: ['画像', '抽出結果'],
     file_button: { text: 'ファイル選択', disabled: false },
     copy_button: { text: 'コピー', disabled: true },
@@ -232,6 +238,18 @@ describe('image-to-text page', () => {
                 after: (shown) => shown,
             },
             {
+                // A Linux file name may hold "<" and "&": the banner shows them as they are.
+                name: 'an error that holds markup is shown as plain text',
+                async act(page) {
+                    await page.getByRole('button', { name: 'ファイル選択' }).click();
+                    await answer(page, 3, '/tmp/<b>bold</b> &amp; <img src=x>.png');
+                    await reject(page, 4, 'forbidden path: /tmp/<b>bold</b> &amp; <img src=x>.png');
+                },
+                banner: CHOOSE_FAILED + 'forbidden path: /tmp/<b>bold</b> &amp; <img src=x>.png',
+                calls: 5,
+                after: (shown) => shown,
+            },
+            {
                 name: 'the recognition fails after an earlier success',
                 async act(page) {
                     await page.getByRole('button', { name: 'ファイル選択' }).click();
@@ -267,7 +285,11 @@ describe('image-to-text page', () => {
                 await page.waitForFunction(() => document.querySelector('main > div').children.length > 1);
                 await page.waitForFunction(() => !document.querySelector('textarea').disabled);
                 const last_url = (await urls(page)).filter((u) => u.op === 'create').at(-1).url;
-                assert.deepEqual(await view(page), { ...c.after(shown, last_url), banner: c.banner });
+                assert.deepEqual(await view(page), {
+                    ...c.after(shown, last_url),
+                    banner: c.banner,
+                    banner_nodes: ['#text'],
+                });
                 assert.equal(await call_count(page), c.calls);
                 const reason = c.banner.slice(c.banner.indexOf(': ') + 2);
                 assert.ok(
@@ -320,6 +342,101 @@ describe('image-to-text page', () => {
         const [created] = (await urls(page)).filter((u) => u.op === 'create');
         assert.deepEqual([created.type, created.size], ['image/gif', image.length]);
         await page.waitForFunction(() => document.querySelector('img')?.naturalWidth > 0);
+        await context.close();
+    });
+
+    test('while a second image is recognised the earlier text stays under the overlay and nothing can be used', async () => {
+        const { page, context } = await open_page(browser, server);
+        await ready(page);
+        const first = await show_image(page, 0, '/tmp/first.png', 'earlier text');
+        await page.getByRole('button', { name: 'ファイル選択' }).click();
+        await answer(page, 3, '/tmp/second.png');
+        await answer_bytes(page, 4, image);
+        await call(page, 5);
+        const second = (await urls(page)).filter((u) => u.op === 'create').at(-1).url;
+        assert.notEqual(second, first);
+        assert.deepEqual(await view(page), {
+            ...EMPTY,
+            file_button: { text: 'ファイル選択', disabled: true },
+            copy_button: { text: 'コピー', disabled: true },
+            preview: { alt: 'Selected source', src: second },
+            text: 'earlier text',
+            placeholder: PLACEHOLDER_BUSY,
+            text_disabled: true,
+            overlay: '処理中...',
+        });
+        await screenshot(page, 'extracting-over-text');
+        await context.close();
+    });
+
+    test('an extraction clears a banner that appeared while the dialog was open', async () => {
+        const { page, context } = await open_page(browser, server);
+        await ready(page);
+        await show_image(page, 0, '/tmp/first.png', 'earlier text');
+        await page.getByRole('button', { name: 'ファイル選択' }).click();
+        await call(page, 3);
+        // The copy button stays usable while the dialog is open; this copy fails.
+        await page.evaluate(() => {
+            window.__fake.clipboard_error = new DOMException('Write permission denied.', 'NotAllowedError');
+        });
+        await page.locator('section').nth(1).getByRole('button').click();
+        await page.waitForFunction(() => document.querySelector('main > div').children.length > 1);
+        await answer(page, 3, '/tmp/second.png');
+        await answer_bytes(page, 4, image);
+        await call(page, 5);
+        assert.equal((await view(page)).banner, null, 'the banner goes when the extraction starts');
+        await context.close();
+    });
+
+    test('keyboard focus comes back to the file button when an extraction ends', async () => {
+        const { page, context } = await open_page(browser, server);
+        await ready(page);
+        const focused = () =>
+            page.evaluate(() => (document.activeElement === document.body ? 'body' : document.activeElement.textContent));
+        // Once with a result, once with a failure.
+        for (const [first, settle] of [
+            [0, (n) => answer(page, n, 'recognised')],
+            [3, (n) => reject(page, n, 'Failed to extract text: no luck')],
+        ]) {
+            await page.getByRole('button', { name: 'ファイル選択' }).focus();
+            await page.keyboard.press('Enter');
+            await answer(page, first, '/tmp/a.png');
+            await answer_bytes(page, first + 1, image);
+            await call(page, first + 2);
+            assert.equal(await focused(), 'body', 'the disabled button lost the focus');
+            await settle(first + 2);
+            await page.waitForFunction(() => !document.querySelector('textarea').disabled);
+            assert.equal(await focused(), 'ファイル選択');
+        }
+        await context.close();
+    });
+
+    test('Ctrl+Z undoes one edit at a time, Ctrl+Y and Ctrl+Shift+Z redo, and the copy button follows', async () => {
+        const { page, context } = await open_page(browser, server);
+        await ready(page);
+        await show_image(page, 0, '/tmp/first.png', 'recognised');
+        const textarea = page.locator('textarea');
+        const state = () =>
+            page.evaluate(() => [document.querySelector('textarea').value, document.querySelectorAll('button')[1].disabled]);
+        await textarea.focus();
+        // Two edits: everything cut, then one letter typed.
+        await page.keyboard.press('Control+A');
+        await page.keyboard.press('Control+X');
+        await page.keyboard.type('x');
+        // Each key takes exactly one step: a second handler of the same key would skip one.
+        const steps = [
+            ['Control+z', ['', true]],
+            ['Control+y', ['x', false]],
+            ['Control+z', ['', true]],
+            ['Control+z', ['recognised', false]],
+            ['Control+Shift+Z', ['', true]],
+        ];
+        const seen = [];
+        for (const [key] of steps) {
+            await page.keyboard.press(key);
+            seen.push([key, await state()]);
+        }
+        assert.deepEqual(seen, steps);
         await context.close();
     });
 
