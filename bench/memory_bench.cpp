@@ -3,13 +3,16 @@
 //   - hostile files (a GIF whose one frame dwarfs its screen, a GIF of many huge frames, a
 //     picture larger than the recogniser takes, a huge file that is no picture): the time and
 //     the peak resident memory of each call;
+//   - each FILE named on the command line, measured as the hostile files are (for instance a
+//     large picture that is recognised, to compare its peak with its own pixel memory);
 //   - a burst of concurrent calls on one picture: the peak during the burst, the resident
 //     memory after it and again after an idle wait;
 //   - a long run of sequential calls on one picture: the resident memory every hundred calls.
 //
-// Usage: memory-bench [--burst N] [--sequential N] [--idle-wait SECONDS] [IMAGE]
-// IMAGE defaults to the English test picture. Peaks are read from the kernel's high-water mark,
-// which the program resets before each measurement.
+// Usage: memory-bench [--burst N] [--sequential N] [--idle-wait SECONDS] [--image IMAGE] [FILE...]
+// IMAGE, the picture of the burst and of the long run, defaults to the English test picture.
+// Peaks are read from the kernel's high-water mark, which the program resets before each
+// measurement.
 
 #include "router.h"
 #include "shell/invoke.h"
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
     int sequential = 1000;
     int idle_wait = 30;
     std::string image = std::string(SCRIBOLT_FIXTURES) + "/english.png";
+    std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--burst" && i + 1 < argc) {
@@ -153,11 +157,13 @@ int main(int argc, char** argv) {
             sequential = std::atoi(argv[++i]);
         } else if (arg == "--idle-wait" && i + 1 < argc) {
             idle_wait = std::atoi(argv[++i]);
+        } else if (arg == "--image" && i + 1 < argc) {
+            image = argv[++i];
         } else if (!arg.empty() && arg[0] != '-') {
-            image = arg;
+            files.push_back(arg);
         } else {
             std::cerr << "usage: memory-bench [--burst N] [--sequential N] [--idle-wait SECONDS] "
-                         "[IMAGE]\n";
+                         "[--image IMAGE] [FILE...]\n";
             return 2;
         }
     }
@@ -171,14 +177,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::filesystem::path dir = pattern;
-    std::printf("%-52s %9s %12s %12s  reply\n", "hostile file", "ms", "peak MiB", "idle MiB");
-    for (const auto& file : write_hostile_files(dir)) {
+    std::printf("%-52s %9s %12s %12s  reply\n", "file", "ms", "peak MiB", "idle MiB");
+    std::vector<Hostile> measured = write_hostile_files(dir);
+    for (const auto& file : files) {
+        measured.push_back({file, file});
+    }
+    for (const auto& file : measured) {
         reset_peak();
         const auto start = std::chrono::steady_clock::now();
         const Reply reply = extract(file.path).get();
         const std::chrono::duration<double, std::milli> ms =
             std::chrono::steady_clock::now() - start;
-        std::printf("%-52s %9.1f %12.1f %12.1f  %s\n", file.name.c_str(), ms.count(),
+        std::printf("%-52s %9.1f %12.1f %12.1f  %.100s\n", file.name.c_str(), ms.count(),
                     mib(memory().peak_kib), mib(idle.rss_kib), reply.text.c_str());
     }
     std::filesystem::remove_all(dir);

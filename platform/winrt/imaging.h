@@ -25,7 +25,8 @@ struct ISoftwareBitmap : IUnknown {
 struct IBitmapPixels : IUnknown {
     static constexpr GUID iid{
         0x3B0C2D7E, 0x51A4, 0x4E0B, {0x9C, 0x1D, 0x6F, 0x02, 0x88, 0x4A, 0x17, 0xC5}};
-    // The pixels stay valid while the bitmap lives; they never change.
+    // The pixels stay valid while the bitmap lives; they never change. The bitmap of a picture
+    // wider or taller than the recogniser accepts has its size and an empty pixel buffer.
     virtual const tess::Image& Pixels() noexcept = 0;
 };
 

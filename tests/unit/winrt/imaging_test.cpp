@@ -296,6 +296,34 @@ TEST_F(Imaging, GifDecodesItsFirstFrameOnly) {
     EXPECT_EQ(decode(gif(8, 6, "")).create, WINCODEC_ERR_BADIMAGE);
 }
 
+TEST_F(Imaging, MetadataBeforeTheSizeIsPassedOver) {
+    // The header readers walk past what comes before the size: JPEG comment segments of almost
+    // 64 KiB each (beyond one read window of the decoder), and a GIF comment of many blocks.
+    std::string comments;
+    for (int i = 0; i < 3; ++i) {
+        comments += std::string("\xff\xfe\xff\xf0", 4) + std::string(0xFFF0 - 2, 'c');
+    }
+    const std::string jpeg = fixture("pattern.jpg");
+    std::string gif_comment = "\x21\xfe";
+    for (int i = 0; i < 600; ++i) {
+        gif_comment += '\xff' + std::string(255, 'c');
+    }
+    gif_comment += '\0';
+    for (const auto& [name, bytes] :
+         {std::pair{"jpeg", jpeg.substr(0, 2) + comments + jpeg.substr(2)},
+          {"gif", gif(8, 6, gif_comment + gif_frame(8, 6))}}) {
+        SCOPED_TRACE(name);
+        Decoded d = decode(bytes);
+        ASSERT_EQ(d.create, S_OK);
+        ASSERT_EQ(d.bitmap, S_OK);
+        std::int32_t width = 0, height = 0;
+        d.pixels->get_PixelWidth(&width);
+        d.pixels->get_PixelHeight(&height);
+        EXPECT_EQ(width, 8);
+        EXPECT_EQ(height, 6);
+    }
+}
+
 TEST_F(Imaging, PictureTheRecogniserRefusesBySizeIsNotDecoded) {
     // A PNG header with no pixel data: decoding it would fail. The bitmap of a picture wider or
     // taller than the recogniser accepts carries only its size, so that the recogniser refuses
