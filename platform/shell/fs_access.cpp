@@ -114,7 +114,9 @@ std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke&
     // a regular file reads the same with it.
     const Descriptor fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
-        return std::unexpected("failed to open file at path: " + given);
+        // A socket cannot be opened at all; the system says so with ENXIO.
+        return std::unexpected(
+            (errno == ENXIO ? "not a regular file: " : "failed to open file at path: ") + given);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
