@@ -81,20 +81,32 @@ std::expected<Bytes, bool> read_all(int fd, std::size_t expected_size) {
     return bytes;
 }
 
+// The scopes that decide a call's paths besides the runtime scope: the command scopes of the
+// entries that let it through, and the service's global scope.
+struct CallScopes {
+    CallScopes(AppHandle& app, const Invoke& call)
+        : command(acl::command_scopes(app.context().acl,
+                                      call.acl ? std::span<const acl::ResolvedCommand>(*call.acl)
+                                               : std::span<const acl::ResolvedCommand>())),
+          global(acl::global_scope(app.context().acl, "fs")) {}
+
+    std::vector<const acl::ScopeRecord*> command;
+    const acl::ScopeRecord* global;
+};
+
 } // namespace
 
 std::expected<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
                                                                 std::string_view path) {
-    const auto& store = app.context().acl;
-    const std::vector<acl::ResolvedCommand> none;
-    const auto scopes = acl::command_scopes(store, call.acl ? *call.acl : none);
-    return admits(app.fs_scope(), scopes, acl::global_scope(store, "fs"), path);
+    const CallScopes scopes(app, call);
+    return admits(app.fs_scope(), scopes.command, scopes.global, path);
 }
 
 std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
                                                    std::string_view path) {
     const std::string given(path);
-    const auto resolved = check_fs_path(app, call, path);
+    const CallScopes scopes(app, call);
+    const auto resolved = admits(app.fs_scope(), scopes.command, scopes.global, path);
     if (!resolved) {
         return std::unexpected(resolved.error());
     }
@@ -102,7 +114,9 @@ std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke&
     // a regular file reads the same with it.
     const Descriptor fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
-        return std::unexpected("failed to open file at path: " + given);
+        // A socket cannot be opened at all; the system says so with ENXIO.
+        return std::unexpected(
+            (errno == ENXIO ? "not a regular file: " : "failed to open file at path: ") + given);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
@@ -112,13 +126,10 @@ std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke&
         return std::unexpected("not a regular file: " + given);
     }
     // From here on only the opened file counts: the name may lead elsewhere by now.
-    const auto& store = app.context().acl;
-    const std::vector<acl::ResolvedCommand> none;
-    const auto scopes = acl::command_scopes(store, call.acl ? *call.acl : none);
     const OpenedFile opened{
         {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
         own_path(fd.get())};
-    if (!admits_opened(app.fs_scope(), scopes, acl::global_scope(store, "fs"), opened)) {
+    if (!admits_opened(app.fs_scope(), scopes.command, scopes.global, opened)) {
         return std::unexpected("forbidden path: " + given);
     }
     const std::string too_large = "file too large to read (over 256 MiB): " + given;

@@ -133,20 +133,27 @@ std::expected<void, acl::PatternError> FsScope::deny_pattern(std::string_view pa
     return {};
 }
 
+namespace {
+
+bool any_pattern_matches(const std::vector<acl::Pattern>& patterns, std::string_view path) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const acl::Pattern& p) { return p.matches_path(path); });
+}
+
+} // namespace
+
 bool FsScope::allows(std::string_view resolved_path) const {
-    return snapshot()->files.contains(resolved_path) || pattern_allows(resolved_path);
+    const auto state = snapshot();
+    return state->files.contains(resolved_path) ||
+           any_pattern_matches(state->allowed, resolved_path);
 }
 
 bool FsScope::pattern_allows(std::string_view resolved_path) const {
-    const auto state = snapshot();
-    return std::any_of(state->allowed.begin(), state->allowed.end(),
-                       [&](const acl::Pattern& p) { return p.matches_path(resolved_path); });
+    return any_pattern_matches(snapshot()->allowed, resolved_path);
 }
 
 bool FsScope::denies(std::string_view resolved_path) const {
-    const auto state = snapshot();
-    return std::any_of(state->denied.begin(), state->denied.end(),
-                       [&](const acl::Pattern& p) { return p.matches_path(resolved_path); });
+    return any_pattern_matches(snapshot()->denied, resolved_path);
 }
 
 bool FsScope::picked(const FileIdentity& file) const {

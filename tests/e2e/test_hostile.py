@@ -14,6 +14,7 @@ import unittest
 from harness import Desktop, Session, call_result, invoke_in_background, wait_for
 
 APP_PAGE = "scribolt://localhost/"
+DRAG_SOURCE = os.environ.get("SCRIBOLT_DRAG_SOURCE", "")
 
 
 class HostileTest(unittest.TestCase):
@@ -145,6 +146,49 @@ class HostileTest(unittest.TestCase):
         self.assertEqual(len(windows), 1)
         self.assert_still_on_the_app_page()
         s.screenshot("hostile-after-navigation.png")
+
+    def window_geometry(self, name):
+        window = self.desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                  name, timeout=30).stdout.split()[0]
+        shape = self.desktop.run("xdotool", "getwindowgeometry", "--shell", window).stdout
+        g = dict(line.split("=", 1) for line in shape.split())
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+    def test_a_file_dropped_on_the_window_changes_nothing(self):
+        s = self.session
+        picture = os.path.join(self.files, "dropped.png")
+        with open(picture, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+        source = subprocess.Popen([DRAG_SOURCE, "file://" + picture], env=self.desktop.env,
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (source.kill(), source.wait()))
+        self.assertEqual(source.stdout.readline().strip(), "ready")
+        sx, sy, sw, sh = self.window_geometry("^scribolt-drag-source$")
+        wx, wy, _, _ = self.window_geometry("^Scribolt$")
+        # The drop lands on the result box, where a path dropped as text would be typed in.
+        box = s.execute("const r = document.querySelector('textarea').getBoundingClientRect();"
+                        " return [r.x + r.width / 2, r.y + r.height / 2];")
+        tx, ty = wx + int(box[0]), wy + int(box[1])
+
+        d = self.desktop
+        d.run("xdotool", "mousemove", "--sync", str(sx + sw // 2), str(sy + sh // 2))
+        d.run("xdotool", "mousedown", "1")
+        for step in range(1, 21):
+            x = sx + sw // 2 + (tx - sx - sw // 2) * step // 20
+            y = sy + sh // 2 + (ty - sy - sh // 2) * step // 20
+            d.run("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.05)
+        time.sleep(0.5)
+        d.run("xdotool", "mousemove", str(tx + 3), str(ty + 3))
+        time.sleep(0.5)
+        d.run("xdotool", "mouseup", "1")
+        # The drag really happened: the other program saw it begin and end.
+        self.assertEqual(source.stdout.readline().strip(), "begin")
+        self.assertEqual(source.stdout.readline().strip(), "end")
+        time.sleep(1)
+        self.assertEqual(s.execute("return document.querySelector('textarea').value"), "")
+        self.assert_still_on_the_app_page()
+        s.screenshot("hostile-after-drop.png")
 
 
 if __name__ == "__main__":

@@ -124,7 +124,7 @@ TEST_F(FsRead, FilesThatAreNoPictureFileAreRefusedAtOnce) {
 
     const std::pair<std::string, std::string> cases[] = {
         {fifo, "not a regular file: " + fifo},
-        {socket_path, "failed to open file at path: " + socket_path},
+        {socket_path, "not a regular file: " + socket_path},
         {folder, "not a regular file: " + folder},
         {zero, "not a regular file: " + zero},
         {null, "not a regular file: " + null},
