@@ -248,10 +248,6 @@ class DesktopTest(unittest.TestCase):
             s.screenshot(f"desktop-long-banner-{width}.png")
 
     def test_menus_undo_copy_and_the_clipboard_after_closing(self):
-        # A clipboard manager keeps what was copied once the window that copied it is gone.
-        manager = subprocess.Popen(["parcellite", "-n"], env=dict(self.desktop.env, HOME=self.root),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (manager.terminate(), manager.wait(10)))
         s = self.start()
         d = self.desktop
         s.click(FILE_BUTTON, using="xpath")
@@ -293,6 +289,15 @@ class DesktopTest(unittest.TestCase):
         self.keys("Down", "Return")
         self.assertEqual(self.settled_text(edited), edited, "Redo in the menu")
 
+        # A clipboard manager keeps what was copied once the window that copied it is gone.
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        log = open(os.path.join(ARTIFACTS, "desktop-clipboard-manager.log"), "w")
+        self.addCleanup(log.close)
+        manager = subprocess.Popen(["parcellite", "-n"], env=dict(d.env, HOME=self.root),
+                                   stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: (manager.terminate(), manager.wait(10)))
+        time.sleep(2)
+
         # Copying copies the edited text and shows the copied state for two seconds.
         s.click(COPY_BUTTON, using="xpath")
         s.wait_for_script("return document.body.textContent.includes('コピーしました')",
@@ -305,13 +310,18 @@ class DesktopTest(unittest.TestCase):
                           what="the copied state to end")
         self.assertGreater(time.monotonic() - started, 1.0)
 
-        # The manager has taken the text by the time the window closes.
-        time.sleep(1.5)
+        # The manager reads the clipboard twice a second; it has the text well before the
+        # window closes.
+        time.sleep(2)
         s.close_window()
         self.assertEqual(s.exit_code(), 0)
-        kept = wait_for(lambda: d.run("xclip", "-o", "-selection", "clipboard",
-                                      check=False).stdout, 10, "the kept clipboard")
-        self.assertEqual(kept, edited)
+        deadline = time.monotonic() + 10
+        while not (kept := d.run("xclip", "-o", "-selection", "clipboard", check=False).stdout):
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertEqual(kept, edited,
+                         f"the clipboard manager {'ended' if manager.poll() is not None else 'runs'}")
 
 
 if __name__ == "__main__":

@@ -403,7 +403,8 @@ describe('image-to-text page', () => {
             await answer(page, first, '/tmp/a.png');
             await answer_bytes(page, first + 1, image);
             await call(page, first + 2);
-            assert.equal(await focused(), 'body', 'the disabled button lost the focus');
+            // The browser moves the focus off the disabled button at its next update.
+            await page.waitForFunction(() => document.activeElement === document.body);
             await settle(first + 2);
             await page.waitForFunction(() => !document.querySelector('textarea').disabled);
             assert.equal(await focused(), 'ファイル選択');
