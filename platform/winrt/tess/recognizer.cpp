@@ -27,13 +27,19 @@ namespace {
 std::unique_ptr<tesseract::TessBaseAPI> make_engine(const std::string& key) {
     // Each engine reads the language files into tables of its own (the shared word lists sit in
     // a cache of the engine's that guards itself), so engines are made side by side.
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
     const std::string tessdata = tessdata_directory();
+    // The engine's diagnostics are of no use to the caller and would clutter the output. Where
+    // they go is one setting for the whole process, not one per engine: it is set once, before
+    // the first engine, because engines made side by side would otherwise write it together.
+    static const bool diagnostics_silenced = [] {
+        tesseract::TessBaseAPI settings;
+        return settings.SetVariable("debug_file", "/dev/null");
+    }();
+    (void)diagnostics_silenced;
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
     if (api->Init(tessdata.c_str(), key.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         return nullptr;
     }
-    // The engine's diagnostics are of no use to the caller and would clutter the output.
-    api->SetVariable("debug_file", "/dev/null");
     return api;
 }
 
