@@ -39,8 +39,8 @@ struct RecognizeOptions {
     // resolution.
     double sauvola_k = 0.2;
     double sauvola_window = 0.33;
-    // Put lines in the order in which they are displayed: rows top to bottom, and the lines
-    // that share a row left to right on one line.
+    // Put lines in reading order: columns of running text whole, other lines in rows top to
+    // bottom, the lines that share a row left to right on one line.
     bool order_by_position = true;
     // The most bands of whole lines that one picture is cut into and recognised in at the same
     // time, and the least height of a band in pixels of the prepared picture.

@@ -7,6 +7,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <malloc.h>
+#include <map>
 #include <omp.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -40,22 +42,40 @@ std::unique_ptr<tesseract::TessBaseAPI> make_engine(const std::string& key) {
 struct Line {
     std::string text;
     int left = 0, top = 0, right = 0, bottom = 0;
+    // The layout block the line belongs to, counted over the whole picture.
+    int block = 0;
+    // The engine's confidence in the line's words (0 to 100), weighed by their lengths, and the
+    // number of characters it was weighed over.
+    double confidence = 0.0;
+    int chars = 0;
 };
 
-std::vector<Line> read_lines(tesseract::TessBaseAPI& api) {
+// The recognised lines, with boxes moved by (dx, dy) into the picture's coordinates; a line's
+// block is `first_block` plus the number of blocks before it in the engine's result.
+std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int dx, int dy) {
     std::vector<Line> lines;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it == nullptr || it->Empty(tesseract::RIL_TEXTLINE)) {
         return lines;
     }
+    int block = first_block - 1;
     do {
+        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+            ++block;
+        }
         Line line;
+        line.block = std::max(block, first_block);
         it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
+        line.left += dx;
+        line.right += dx;
+        line.top += dy;
+        line.bottom += dy;
         // The line's own text tells where the engine put spaces between its words.
         std::unique_ptr<char[]> line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
         const std::string_view spaced = line_text != nullptr ? line_text.get() : "";
         std::size_t pos = 0;
         std::vector<WordBox> words;
+        double weighed = 0.0;
         for (;;) {
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
             if (text != nullptr && text[0] != '\0') {
@@ -69,6 +89,9 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api) {
                         spaced.substr(pos, found - pos).find(' ') != std::string_view::npos;
                     pos = found + word.text.size();
                 }
+                const int length = static_cast<int>(word.text.size());
+                weighed += static_cast<double>(it->Confidence(tesseract::RIL_WORD)) * length;
+                line.chars += length;
                 words.push_back(std::move(word));
             }
             if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) ||
@@ -76,6 +99,7 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api) {
                 break;
             }
         }
+        line.confidence = line.chars > 0 ? weighed / line.chars : 0.0;
         line.text = join_words(words);
         if (!line.text.empty()) {
             lines.push_back(std::move(line));
@@ -119,6 +143,136 @@ std::vector<Line> order_by_position(std::vector<Line> lines) {
     return ordered;
 }
 
+struct LineBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A block is running text, to be read as a whole, when it holds at least three lines and its
+// lines are typically long: many times as wide as they are high, as the lines of an article's
+// column are and the labels, fields and cells of a screen are not.
+bool is_text_column(const std::vector<const Line*>& lines) {
+    constexpr std::size_t kMinLines = 3;
+    constexpr double kMinAspect = 12.0;
+    if (lines.size() < kMinLines) {
+        return false;
+    }
+    std::vector<double> aspects;
+    for (const Line* line : lines) {
+        aspects.push_back(static_cast<double>(line->right - line->left) /
+                          std::max(1, line->bottom - line->top));
+    }
+    std::ranges::nth_element(aspects,
+                             aspects.begin() + static_cast<std::ptrdiff_t>(aspects.size() / 2));
+    return aspects[aspects.size() / 2] >= kMinAspect;
+}
+
+// The lines of a page with columns in reading order. The columns are the spans across the page
+// of the columns of running text; a line within one span belongs to that column, and one across
+// several, such as a heading over them, ends the columns above it. Between such lines each
+// column is read down, left to right, its lines in rows.
+std::vector<Line> read_by_columns(std::vector<Line> lines, std::vector<LineBox> columns) {
+    std::ranges::sort(columns, [](const LineBox& a, const LineBox& b) { return a.left < b.left; });
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& column : columns) {
+        if (!spans.empty() && column.left < spans.back().second) {
+            spans.back().second = std::max(spans.back().second, column.right);
+        } else {
+            spans.emplace_back(column.left, column.right);
+        }
+    }
+    // The span a line falls in, or -1 when it reaches over more than one.
+    const auto span_of = [&](const Line& line) {
+        int found = -1;
+        int nearest = 0;
+        int nearest_distance = std::numeric_limits<int>::max();
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const auto [left, right] = spans[i];
+            if (std::min(right, line.right) - std::max(left, line.left) > 0) {
+                if (found >= 0) {
+                    return -1;
+                }
+                found = static_cast<int>(i);
+            }
+            const int centre = (line.left + line.right) / 2;
+            const int distance = centre < left    ? left - centre
+                                 : centre > right ? centre - right
+                                                  : 0;
+            if (distance < nearest_distance) {
+                nearest_distance = distance;
+                nearest = static_cast<int>(i);
+            }
+        }
+        return found >= 0 ? found : nearest;
+    };
+    std::ranges::stable_sort(lines, [](const Line& a, const Line& b) { return a.top < b.top; });
+    std::vector<Line> ordered;
+    std::vector<std::vector<Line>> section(spans.size());
+    const auto flush = [&] {
+        for (auto& column : section) {
+            for (auto& line : order_by_position(std::move(column))) {
+                ordered.push_back(std::move(line));
+            }
+            column.clear();
+        }
+    };
+    for (auto& line : lines) {
+        const int span = spans.size() > 1 ? span_of(line) : 0;
+        if (span < 0) {
+            flush();
+            ordered.push_back(std::move(line));
+        } else {
+            section[static_cast<std::size_t>(span)].push_back(std::move(line));
+        }
+    }
+    flush();
+    return ordered;
+}
+
+// The lines in reading order. Without columns of running text, lines are read in rows as a
+// screen shows them. With them, each column is read whole, so that side-by-side columns of an
+// article are not read across.
+std::vector<Line> reading_order(std::vector<Line> lines) {
+    std::map<int, std::vector<const Line*>> blocks;
+    for (const auto& line : lines) {
+        blocks[line.block].push_back(&line);
+    }
+    std::map<int, bool> column;
+    std::vector<LineBox> columns;
+    for (const auto& [block, members] : blocks) {
+        column[block] = is_text_column(members);
+        if (column[block]) {
+            LineBox box{members.front()->left, members.front()->top, members.front()->right,
+                        members.front()->bottom};
+            for (const Line* line : members) {
+                box = {std::min(box.left, line->left), std::min(box.top, line->top),
+                       std::max(box.right, line->right), std::max(box.bottom, line->bottom)};
+            }
+            columns.push_back(box);
+        }
+    }
+    // A page is read by columns only where two columns of running text of about the same width
+    // stand side by side, apart and overlapping for at least half the shorter one's height. A
+    // column of long lines beside a narrower one is a table or a list of options, whose rows
+    // are read across.
+    bool side_by_side = false;
+    for (std::size_t i = 0; i < columns.size() && !side_by_side; ++i) {
+        for (std::size_t j = i + 1; j < columns.size() && !side_by_side; ++j) {
+            const LineBox& a = columns[i];
+            const LineBox& b = columns[j];
+            const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const int shorter = std::min(a.bottom - a.top, b.bottom - b.top);
+            const int narrower = std::min(a.right - a.left, b.right - b.left);
+            const int wider = std::max(a.right - a.left, b.right - b.left);
+            side_by_side = (a.right <= b.left || b.right <= a.left) && overlap * 2 >= shorter &&
+                           narrower * 5 >= wider * 3;
+        }
+    }
+    if (!side_by_side) {
+        return order_by_position(std::move(lines));
+    }
+    return read_by_columns(std::move(lines), std::move(columns));
+}
+
 } // namespace
 
 std::size_t processors() {
@@ -153,10 +307,6 @@ static TaskThreads& task_threads() {
 
 namespace {
 
-constexpr l_int32 kBandMargin = 16;
-
-// Recognises one band of the prepared picture with an engine of its own and gives its lines in
-// display order.
 // Keeps the engine's own parallel loops on the calling thread while it lives. The bands, and
 // concurrent calls, already keep the processors busy; the engine's short parallel loops on top
 // of them only add threads that wait for each other.
@@ -181,47 +331,55 @@ private:
     int saved_;
 };
 
-std::expected<std::vector<Line>, std::int32_t>
-recognize_band(Pix* band, const std::string& key, double scale, const RecognizeOptions& options) {
-    const SerialParallelRegions serial(options.serial_engine);
+// Hands a picture to the engine with the settings of a recognition.
+void set_picture(tesseract::TessBaseAPI& api, Pix* pix, double scale, int segmentation,
+                 int thresholding, const RecognizeOptions& options) {
+    api.SetPageSegMode(static_cast<tesseract::PageSegMode>(segmentation));
+    // Local thresholds need a window of the picture around each pixel; a picture only a few
+    // pixels high or wide gets the global threshold, which has no such need.
+    constexpr l_int32 kMinLocalSide = 32;
+    if (std::min(pixGetWidth(pix), pixGetHeight(pix)) < kMinLocalSide) {
+        thresholding = 0;
+    }
+    api.SetVariable("thresholding_method", std::to_string(thresholding).c_str());
+    api.SetVariable("thresholding_kfactor", std::to_string(options.sauvola_k).c_str());
+    api.SetVariable("tessedit_do_invert", options.retry_inverted ? "1" : "0");
+    api.SetVariable("thresholding_window_size", std::to_string(options.sauvola_window).c_str());
+    api.SetImage(pix);
+    // Screen pictures carry no reliable resolution; the engine's size filters assume a printed
+    // page, so it is told the resolution of a screen, scaled like the picture.
+    api.SetSourceResolution(static_cast<int>(std::lround(96.0 * scale)));
+}
+
+// Recognises a picture on the engine as it was handed over, falling back from a local threshold
+// to the global one should the first fail; false when both fail.
+bool recognize_set(tesseract::TessBaseAPI& api, Pix* pix, double scale, int segmentation,
+                   int thresholding, const RecognizeOptions& options) {
+    if (api.Recognize(nullptr) == 0) {
+        return true;
+    }
+    if (thresholding == 0) {
+        return false;
+    }
+    set_picture(api, pix, scale, segmentation, 0, options);
+    return api.Recognize(nullptr) == 0;
+}
+
+using Lines = std::expected<std::vector<Line>, std::int32_t>;
+
+// Runs `work` with an engine of the pool, turning its failures into codes. The engine goes back
+// cleared; one whose recognition failed is dropped, since it may be in a bad state.
+template <class Work> Lines with_engine(const std::string& key, bool serial_engine, Work&& work) {
+    const SerialParallelRegions serial(serial_engine);
     try {
         auto lease = engine_pool().acquire(key);
         if (!lease) {
             return std::unexpected(kFail);
         }
-        tesseract::TessBaseAPI& api = **lease;
-        api.SetPageSegMode(static_cast<tesseract::PageSegMode>(options.page_segmentation));
-        // Local thresholds need a window of the picture around each pixel; a picture only a
-        // few pixels high or wide gets the global threshold, which has no such need.
-        constexpr l_int32 kMinLocalSide = 32;
-        const bool local_fits = std::min(pixGetWidth(band), pixGetHeight(band)) >= kMinLocalSide;
-        const int thresholding = local_fits ? options.thresholding : 0;
-        api.SetVariable("thresholding_method", std::to_string(thresholding).c_str());
-        api.SetVariable("thresholding_kfactor", std::to_string(options.sauvola_k).c_str());
-        api.SetVariable("tessedit_do_invert", options.retry_inverted ? "1" : "0");
-        api.SetVariable("thresholding_window_size", std::to_string(options.sauvola_window).c_str());
-        api.SetImage(band);
-        // Screen pictures carry no reliable resolution; the engine's size filters assume a
-        // printed page, so it is told the resolution of a screen, scaled like the picture.
-        const int ppi = static_cast<int>(std::lround(96.0 * scale));
-        api.SetSourceResolution(ppi);
-        int failed = api.Recognize(nullptr);
-        if (failed != 0 && thresholding != 0) {
-            // Should a local threshold still fail, the global one is tried before giving up.
-            api.SetVariable("thresholding_method", "0");
-            api.SetImage(band);
-            api.SetSourceResolution(ppi);
-            failed = api.Recognize(nullptr);
-        }
-        if (failed != 0) {
-            api.Clear();
+        Lines lines = work(**lease);
+        (*lease)->Clear();
+        if (!lines) {
             lease->discard();
-            return std::unexpected(kFail);
-        }
-        std::vector<Line> lines = read_lines(api);
-        api.Clear();
-        if (options.order_by_position) {
-            lines = order_by_position(std::move(lines));
         }
         return lines;
     } catch (const std::bad_alloc&) {
@@ -229,6 +387,87 @@ recognize_band(Pix* band, const std::string& key, double scale, const RecognizeO
     } catch (...) {
         return std::unexpected(kFail);
     }
+}
+
+// The text of the lines in reading order, one a line.
+std::string text_of(std::vector<Line> lines, const RecognizeOptions& options) {
+    if (options.order_by_position) {
+        lines = reading_order(std::move(lines));
+    }
+    std::string text;
+    for (const auto& line : lines) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += line.text;
+    }
+    return text;
+}
+
+// Recognises the prepared page in bands of whole lines at the same time on engines of their
+// own, which divides the time of a full page by the number of bands. The lines come back with
+// their boxes in the page, each band's blocks numbered apart from the others'.
+Lines recognize_bands(Pix* page, double scale, const std::string& key, int thresholding,
+                      const RecognizeOptions& options) {
+    constexpr l_int32 kBandMargin = 16;
+    constexpr int kBlocksPerBand = 1 << 20;
+    const l_int32 width = pixGetWidth(page);
+    const l_int32 height = pixGetHeight(page);
+    std::vector<l_int32> edges{0};
+    for (const l_int32 cut : band_cuts(page, options.bands, options.min_band_height)) {
+        edges.push_back(cut);
+    }
+    edges.push_back(height);
+    struct Band {
+        PixPtr pix;
+        Pix* view = nullptr;
+        int dy = 0;
+    };
+    std::vector<Band> bands;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        if (edges.size() == 2) {
+            bands.push_back({nullptr, page, 0});
+            break;
+        }
+        BoxPtr box(boxCreate(0, edges[i], width, edges[i + 1] - edges[i]));
+        PixPtr clipped(box ? pixClipRectangle(page, box.get(), nullptr) : nullptr);
+        // The engine drops lines that touch the picture's edge, so every band gets a white
+        // margin such as the whole picture had around those lines.
+        PixPtr band(clipped ? pixAddBorder(clipped.get(), kBandMargin, 255) : nullptr);
+        if (band == nullptr) {
+            return std::unexpected(kOutOfMemory);
+        }
+        Pix* view = band.get();
+        bands.push_back({std::move(band), view, edges[i] - kBandMargin});
+    }
+    std::vector<Lines> results(bands.size(), std::vector<Line>{});
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        tasks.emplace_back([&, i] {
+            results[i] =
+                with_engine(key, options.serial_engine, [&](tesseract::TessBaseAPI& api) -> Lines {
+                    Pix* pix = bands[i].view;
+                    set_picture(api, pix, scale, options.page_segmentation, thresholding, options);
+                    if (!recognize_set(api, pix, scale, options.page_segmentation, thresholding,
+                                       options)) {
+                        return std::unexpected(kFail);
+                    }
+                    const int dx = bands[i].pix != nullptr ? -kBandMargin : 0;
+                    return read_lines(api, static_cast<int>(i) * kBlocksPerBand, dx, bands[i].dy);
+                });
+        });
+    }
+    task_threads().run_all(std::move(tasks));
+    std::vector<Line> lines;
+    for (auto& result : results) {
+        if (!result) {
+            return result;
+        }
+        for (auto& line : *result) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -253,57 +492,12 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
         if (prepared.pix == nullptr) {
             return std::unexpected(kOutOfMemory);
         }
-        // Bands of whole lines are recognised at the same time on engines of their own, which
-        // divides the time of a full page by the number of bands.
-        const l_int32 width = pixGetWidth(prepared.pix.get());
-        const l_int32 height = pixGetHeight(prepared.pix.get());
-        std::vector<l_int32> edges{0};
-        for (const l_int32 cut :
-             band_cuts(prepared.pix.get(), options.bands, options.min_band_height)) {
-            edges.push_back(cut);
+        auto lines =
+            recognize_bands(prepared.pix.get(), prepared.scale, key, options.thresholding, options);
+        if (!lines) {
+            return std::unexpected(lines.error());
         }
-        edges.push_back(height);
-        std::vector<PixPtr> bands;
-        for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-            if (edges.size() == 2) {
-                bands.push_back(std::move(prepared.pix));
-                break;
-            }
-            BoxPtr box(boxCreate(0, edges[i], width, edges[i + 1] - edges[i]));
-            PixPtr clipped(box ? pixClipRectangle(prepared.pix.get(), box.get(), nullptr)
-                               : nullptr);
-            // The engine drops lines that touch the picture's edge, so every band gets a white
-            // margin such as the whole picture had around those lines.
-            PixPtr band(clipped ? pixAddBorder(clipped.get(), kBandMargin, 255) : nullptr);
-            if (band == nullptr) {
-                return std::unexpected(kOutOfMemory);
-            }
-            bands.push_back(std::move(band));
-        }
-
-        using Result = std::expected<std::vector<Line>, std::int32_t>;
-        std::vector<Result> results(bands.size(), std::unexpected(kFail));
-        std::vector<std::function<void()>> tasks;
-        for (std::size_t i = 0; i < bands.size(); ++i) {
-            tasks.emplace_back([&, i] {
-                results[i] = recognize_band(bands[i].get(), key, prepared.scale, options);
-            });
-        }
-        task_threads().run_all(std::move(tasks));
-
-        std::string text;
-        for (const auto& result : results) {
-            if (!result) {
-                return std::unexpected(result.error());
-            }
-            for (const auto& line : *result) {
-                if (!text.empty()) {
-                    text += '\n';
-                }
-                text += line.text;
-            }
-        }
-        return text;
+        return text_of(std::move(*lines), options);
     } catch (const std::bad_alloc&) {
         return std::unexpected(kOutOfMemory);
     } catch (...) {

@@ -57,23 +57,37 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(case_info.param.languages.size());
     });
 
-TEST(Recognize, PageReadInBandsKeepsEveryLineInOrder) {
+TEST(Recognize, PageReadInChunksKeepsEveryLineInOrder) {
     if (!installed("eng")) {
         GTEST_SKIP() << "language data eng is not installed";
     }
+    // The page has more lines than are read on one engine, so that its chunks and their
+    // joining are exercised.
     const Image page = fixture("page");
-    // The page is tall enough to be cut, so that the bands and their joining are exercised.
-    const RecognizeOptions options;
-    const Prepared prepared = prepare(page, options.preprocess);
-    ASSERT_NE(prepared.pix, nullptr);
-    ASSERT_FALSE(band_cuts(prepared.pix.get(), options.bands, options.min_band_height).empty());
-
     std::string expected;
     for (int n = 1; n <= 24; ++n) {
         expected +=
             (n > 1 ? "\n" : "") + ("Line " + std::to_string(n)) + " of a page read in bands";
     }
     const auto text = recognize(page, {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, expected);
+}
+
+TEST(Recognize, SideBySideColumnsAreReadOneAfterTheOther) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    // The columns' lines share rows; read in rows, each line of text would be followed by the
+    // line beside it in the other column.
+    std::string expected;
+    for (const char* side : {"left", "right"}) {
+        for (int n = 1; n <= 5; ++n) {
+            expected += (expected.empty() ? "" : "\n") + std::string("The ") + side +
+                        " column holds line " + std::to_string(n) + " of its story";
+        }
+    }
+    const auto text = recognize(fixture("two_columns"), {"eng"});
     ASSERT_TRUE(text) << std::hex << text.error();
     EXPECT_EQ(*text, expected);
 }
