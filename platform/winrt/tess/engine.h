@@ -46,6 +46,10 @@ struct RecognizeOptions {
     // time, and the least height of a band in pixels of the prepared picture.
     int bands = 4;
     int min_band_height = 300;
+    // A picture read with a local threshold at a lower mean confidence than this (0 to 100) is
+    // read again with the global one, keeping the reading with more characters read at least
+    // this confidently. Pictures that read well are far above it.
+    double reread_below_confidence = 60.0;
     // Let the engine read a line again, inverted, when it read it badly. The picture is already
     // made dark on light as a whole; the second reading costs about an eighth of the time and
     // was not found to read better.

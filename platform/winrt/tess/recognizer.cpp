@@ -389,6 +389,26 @@ template <class Work> Lines with_engine(const std::string& key, bool serial_engi
     }
 }
 
+// The engine's confidence in the lines' characters on average; 0 for no characters at all.
+double mean_confidence(const std::vector<Line>& lines) {
+    double weighed = 0.0;
+    int chars = 0;
+    for (const auto& line : lines) {
+        weighed += line.confidence * line.chars;
+        chars += line.chars;
+    }
+    return chars > 0 ? weighed / chars : 0.0;
+}
+
+// The number of characters in lines read with at least the given confidence.
+int confident_chars(const std::vector<Line>& lines, double confidence) {
+    int chars = 0;
+    for (const auto& line : lines) {
+        chars += line.confidence >= confidence ? line.chars : 0;
+    }
+    return chars;
+}
+
 // The text of the lines in reading order, one a line.
 std::string text_of(std::vector<Line> lines, const RecognizeOptions& options) {
     if (options.order_by_position) {
@@ -496,6 +516,22 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
             recognize_bands(prepared.pix.get(), prepared.scale, key, options.thresholding, options);
         if (!lines) {
             return std::unexpected(lines.error());
+        }
+        // A local threshold turns the texture of a photograph or a pattern behind text into
+        // specks that the layout takes for text, and then little is read, and read with low
+        // confidence. Such a picture is read again with one global threshold, and the reading
+        // that has more confidently read characters is kept.
+        if (options.thresholding != 0 &&
+            mean_confidence(*lines) < options.reread_below_confidence) {
+            // The engine may take the lines of such a picture for light on dark, so it is let
+            // read a badly read line inverted too.
+            RecognizeOptions again = options;
+            again.retry_inverted = true;
+            auto global = recognize_bands(prepared.pix.get(), prepared.scale, key, 0, again);
+            if (global && confident_chars(*global, options.reread_below_confidence) >
+                              confident_chars(*lines, options.reread_below_confidence)) {
+                lines = std::move(global);
+            }
         }
         return text_of(std::move(*lines), options);
     } catch (const std::bad_alloc&) {

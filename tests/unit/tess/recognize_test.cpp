@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -90,6 +91,42 @@ TEST(Recognize, SideBySideColumnsAreReadOneAfterTheOther) {
     const auto text = recognize(fixture("two_columns"), {"eng"});
     ASSERT_TRUE(text) << std::hex << text.error();
     EXPECT_EQ(*text, expected);
+}
+
+// The words of a text, made of letters and digits, with one space between them: specks of a
+// texture read as punctuation do not count.
+std::string words_only(const std::string& text) {
+    std::string words;
+    bool gap = false;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            gap = true;
+            continue;
+        }
+        if (gap && !words.empty()) {
+            words += ' ';
+        }
+        gap = false;
+        words += c;
+    }
+    return words;
+}
+
+TEST(Recognize, TexturedSlideIsReadAgainWithAGlobalThreshold) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const Image slide = fixture("textured_slide");
+    // The local threshold alone turns the texture into specks and reads nothing.
+    RecognizeOptions local_only;
+    local_only.reread_below_confidence = 0.0;
+    const auto local = recognize_with(slide, {"eng"}, local_only);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(words_only(*local), "");
+
+    const auto text = recognize(slide, {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(words_only(*text), "Texture behind the words Read once more in grey");
 }
 
 TEST(Prepare, ScalesSmallTextUpAndInvertsDarkPictures) {
