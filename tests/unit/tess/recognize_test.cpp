@@ -129,6 +129,39 @@ TEST(Recognize, TexturedSlideIsReadAgainWithAGlobalThreshold) {
     EXPECT_EQ(words_only(*text), "Texture behind the words Read once more in grey");
 }
 
+TEST(Recognize, LightTextOnAColouredButtonIsRead) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const auto text = recognize(fixture("button"), {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, "Your changes are not saved yet\nSave changes");
+}
+
+TEST(Prepare, LightTextOnAFillBecomesDarkOnLightAndDarkTextStays) {
+    PixPtr grey = grey_from_bgra(fixture("button"));
+    ASSERT_NE(grey, nullptr);
+    const auto at = [&](l_int32 x, l_int32 y) {
+        l_uint32 value = 0;
+        pixGetPixel(grey.get(), x, y, &value);
+        return value;
+    };
+    // A point of the button's fill beside its text, and the page's own dark text.
+    const l_uint32 fill_before = at(40, 70);
+    ASSERT_LT(fill_before, 150u);
+    PixPtr copy(pixCopy(nullptr, grey.get()));
+    EXPECT_EQ(light_text_on_fills(grey.get()), 1);
+    EXPECT_GT(at(40, 70), 230u);
+    // Outside the button nothing changes, and its rounded corners stay white.
+    l_int32 same = 0;
+    BoxPtr above(boxCreate(0, 0, 420, 55));
+    PixPtr top_now(pixClipRectangle(grey.get(), above.get(), nullptr));
+    PixPtr top_before(pixClipRectangle(copy.get(), above.get(), nullptr));
+    pixEqual(top_now.get(), top_before.get(), &same);
+    EXPECT_EQ(same, 1);
+    EXPECT_EQ(at(30, 60), 255u);
+}
+
 TEST(Prepare, ScalesSmallTextUpAndInvertsDarkPictures) {
     const Prepared small = prepare(fixture("small_line"), PreprocessOptions{});
     ASSERT_NE(small.pix, nullptr);
