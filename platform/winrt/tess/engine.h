@@ -50,6 +50,9 @@ struct RecognizeOptions {
     // read again with the global one, keeping the reading with more characters read at least
     // this confidently. Pictures that read well are far above it.
     double reread_below_confidence = 60.0;
+    // In Japanese text read with Japanese and other languages, words of Latin letters read at
+    // a lower confidence than this are read again with the Japanese model alone; 0 never.
+    double reread_latin_below_confidence = 75.0;
     // Let the engine read a line again, inverted, when it read it badly. The picture is already
     // made dark on light as a whole; the second reading costs about an eighth of the time and
     // was not found to read better.

@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +49,8 @@ struct Line {
     // number of characters it was weighed over.
     double confidence = 0.0;
     int chars = 0;
+    // The line's words with their boxes in the picture.
+    std::vector<WordBox> words;
 };
 
 // The recognised lines, with boxes moved by (dx, dy) into the picture's coordinates; a line's
@@ -83,6 +86,11 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
                 word.text = text.get();
                 it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right,
                                 &word.bottom);
+                word.left += dx;
+                word.right += dx;
+                word.top += dy;
+                word.bottom += dy;
+                word.confidence = it->Confidence(tesseract::RIL_WORD);
                 const std::size_t found = spaced.find(word.text, pos);
                 if (found != std::string_view::npos) {
                     word.space_before =
@@ -90,7 +98,7 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
                     pos = found + word.text.size();
                 }
                 const int length = static_cast<int>(word.text.size());
-                weighed += static_cast<double>(it->Confidence(tesseract::RIL_WORD)) * length;
+                weighed += word.confidence * length;
                 line.chars += length;
                 words.push_back(std::move(word));
             }
@@ -101,6 +109,7 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
         }
         line.confidence = line.chars > 0 ? weighed / line.chars : 0.0;
         line.text = join_words(words);
+        line.words = std::move(words);
         if (!line.text.empty()) {
             lines.push_back(std::move(line));
         }
@@ -424,6 +433,134 @@ std::string text_of(std::vector<Line> lines, const RecognizeOptions& options) {
     return text;
 }
 
+// True for a word of at least two Latin letters (with any digits and marks) and no other
+// script. A single letter, as in the "(F)" of a menu item's access key, is left as it is.
+bool is_latin_word(const std::string& text) {
+    int letters = 0;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+        letters += std::isalpha(static_cast<unsigned char>(c)) != 0 ? 1 : 0;
+    }
+    return letters >= 2;
+}
+
+// True when more than half of the text's characters, spaces aside, are Japanese.
+bool mostly_japanese(std::string_view text) {
+    int japanese = 0;
+    int others = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        length = std::min(length, text.size() - pos);
+        const std::string_view character = text.substr(pos, length);
+        if (contains_unspaced_cjk(character)) {
+            ++japanese;
+        } else if (character != " ") {
+            ++others;
+        }
+        pos += length;
+    }
+    return japanese > others;
+}
+
+// In Japanese text, the combined model reads a Japanese word that it cannot make out well as
+// Latin letters. Such words, read with low confidence, are read again with the Japanese model
+// alone, and the more confident reading is kept.
+void reread_latin_in_japanese(std::vector<Line>& lines, Pix* page, double scale, int thresholding,
+                              const RecognizeOptions& options) {
+    bool japanese = false;
+    for (const auto& line : lines) {
+        japanese = japanese || contains_unspaced_cjk(line.text);
+    }
+    if (!japanese) {
+        return;
+    }
+    struct Reread {
+        std::size_t line = 0, word = 0;
+        std::string text;
+        double confidence = 0.0;
+    };
+    std::vector<Reread> rereads;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        for (std::size_t w = 0; w < lines[l].words.size(); ++w) {
+            const WordBox& word = lines[l].words[w];
+            if (word.confidence < options.reread_latin_below_confidence &&
+                is_latin_word(word.text)) {
+                rereads.push_back({l, w, {}, 0.0});
+            }
+        }
+    }
+    std::vector<std::function<void()>> tasks;
+    for (auto& reread : rereads) {
+        tasks.emplace_back([&] {
+            const WordBox& word = lines[reread.line].words[reread.word];
+            const Line& line = lines[reread.line];
+            const auto result = with_engine(
+                "jpn", options.serial_engine, [&](tesseract::TessBaseAPI& api) -> Lines {
+                    // The word with some of its line's height around it, on white.
+                    constexpr l_int32 kMargin = 16;
+                    // Little to the sides, which would take in parts of the neighbouring
+                    // characters, and a quarter of the line's height above and below.
+                    const int pad = std::max(2, (line.bottom - line.top) / 4);
+                    const int side = std::max(1, (line.bottom - line.top) / 12);
+                    const int left = std::max(0, word.left - side);
+                    const int top = std::max(0, std::min(word.top, line.top) - pad);
+                    const int right = std::min(pixGetWidth(page), word.right + side);
+                    const int bottom =
+                        std::min(pixGetHeight(page), std::max(word.bottom, line.bottom) + pad);
+                    if (right <= left || bottom <= top) {
+                        return std::vector<Line>{};
+                    }
+                    BoxPtr box(boxCreate(left, top, right - left, bottom - top));
+                    PixPtr clipped(box ? pixClipRectangle(page, box.get(), nullptr) : nullptr);
+                    PixPtr framed(clipped ? pixAddBorder(clipped.get(), kMargin, 255) : nullptr);
+                    if (framed == nullptr) {
+                        return std::unexpected(kOutOfMemory);
+                    }
+                    constexpr int kSingleLine = 7;
+                    set_picture(api, framed.get(), scale, kSingleLine, thresholding, options);
+                    if (!recognize_set(api, framed.get(), scale, kSingleLine, thresholding,
+                                       options)) {
+                        return std::unexpected(kFail);
+                    }
+                    std::unique_ptr<char[]> text(api.GetUTF8Text());
+                    Line read;
+                    std::string_view got = text != nullptr ? text.get() : "";
+                    while (!got.empty() && std::isspace(static_cast<unsigned char>(got.back()))) {
+                        got.remove_suffix(1);
+                    }
+                    read.text = tidy_spaces(got);
+                    read.confidence = api.MeanTextConf();
+                    return std::vector<Line>{read};
+                });
+            if (result && !result->empty()) {
+                reread.text = result->front().text;
+                reread.confidence = result->front().confidence;
+            }
+        });
+    }
+    task_threads().run_all(std::move(tasks));
+    std::vector<bool> changed(lines.size());
+    for (const auto& reread : rereads) {
+        WordBox& word = lines[reread.line].words[reread.word];
+        // Only a reading in Japanese replaces the word: a second Latin reading is no better.
+        if (!reread.text.empty() && reread.text.find('\n') == std::string::npos &&
+            mostly_japanese(reread.text) && reread.confidence > word.confidence) {
+            word.text = reread.text;
+            word.confidence = reread.confidence;
+            changed[reread.line] = true;
+        }
+    }
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (changed[l]) {
+            lines[l].text = join_words(lines[l].words);
+        }
+    }
+}
+
 // Recognises the prepared page in bands of whole lines at the same time on engines of their
 // own, which divides the time of a full page by the number of bands. The lines come back with
 // their boxes in the page, each band's blocks numbered apart from the others'.
@@ -532,6 +669,11 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
                               confident_chars(*lines, options.reread_below_confidence)) {
                 lines = std::move(global);
             }
+        }
+        if (options.reread_latin_below_confidence > 0.0 && key.find("jpn") != std::string::npos &&
+            key != "jpn") {
+            reread_latin_in_japanese(*lines, prepared.pix.get(), prepared.scale,
+                                     options.thresholding, options);
         }
         return text_of(std::move(*lines), options);
     } catch (const std::bad_alloc&) {

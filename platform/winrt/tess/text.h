@@ -13,6 +13,9 @@ namespace winrt::tess {
 // them, because Korean separates its words with spaces.
 bool is_unspaced_cjk(char32_t c);
 
+// True when the text holds a character of such a script.
+bool contains_unspaced_cjk(std::string_view text);
+
 // The line with its words separated by one space: runs of spaces become one, spaces at either
 // end go, and spaces between two such characters are removed, except after a full-width mark
 // that ends a clause or sentence ("、", "。", "！" and the like), where the picture shows a gap.
@@ -26,6 +29,8 @@ struct WordBox {
     std::string text;
     int left = 0, top = 0, right = 0, bottom = 0;
     bool space_before = true;
+    // The engine's confidence in the word, 0 to 100.
+    double confidence = 100.0;
 };
 
 // The words of one line as text. Where the engine put a space, words are separated by one,

@@ -48,6 +48,16 @@ TEST(TidySpaces, LeavesInvalidUtf8Alone) {
     EXPECT_EQ(tidy_spaces("日 \xE6\x97"), "日 \xE6\x97");
 }
 
+TEST(ContainsUnspacedCjk, FindsJapaneseAnywhereAndNothingInOtherText) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"文字列に", true},     {"(POSIX.2) の", true}, {"し、", true},      {"、", true},
+        {"UNIX V6", false},     {"한국어", false},      {"\xE6\x97", false}, {"", false},
+        {"Ctrl+Shift+D", false}};
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(contains_unspaced_cjk(text), expected) << text;
+    }
+}
+
 WordBox word(std::string text, int left, int right, bool space_before = true) {
     return WordBox{std::move(text), left, 100, right, 120, space_before};
 }
