@@ -171,7 +171,7 @@ std::string join_words(const std::vector<WordBox>& words) {
             continue;
         }
         const bool spaced = previous != nullptr && word.space_before;
-        if (spaced && word.left - previous->right >= height) {
+        if (spaced && 2 * (word.left - previous->right) >= height) {
             flush();
         }
         segment += (spaced ? " " : "") + word.text;

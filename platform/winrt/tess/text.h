@@ -34,10 +34,11 @@ struct WordBox {
 };
 
 // The words of one line as text. Where the engine put a space, words are separated by one,
-// spaces between CJK characters going as in `tidy_spaces`, except across a gap at least as wide
-// as the line's characters are high: such a gap separates columns or fields, as between the
-// tabs of a dialog or the cells of a table, and stays a space. A vertical bar half as tall
-// again as the line's characters is the edge of a field or button, not text, and is left out.
+// spaces between CJK characters going as in `tidy_spaces`, except across a gap at least half as
+// wide as the line's characters are high: the characters of a Japanese word stand closer, so
+// such a gap is a space the page shows, between words, fields, table cells or a dialog's tabs. A
+// vertical bar half as tall again as the line's characters is the edge of a field or button, not
+// text, and is left out.
 std::string join_words(const std::vector<WordBox>& words);
 
 } // namespace winrt::tess
