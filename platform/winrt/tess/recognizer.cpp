@@ -190,7 +190,7 @@ std::vector<Line> read_by_columns(std::vector<Line> lines, std::vector<LineBox> 
         }
     }
     // The span a line falls in, or -1 when it reaches over more than one.
-    const auto span_of = [&](const Line& line) {
+    const auto span_of = [&](const auto& line) {
         int found = -1;
         int nearest = 0;
         int nearest_distance = std::numeric_limits<int>::max();
@@ -226,11 +226,57 @@ std::vector<Line> read_by_columns(std::vector<Line> lines, std::vector<LineBox> 
     };
     for (auto& line : lines) {
         const int span = spans.size() > 1 ? span_of(line) : 0;
-        if (span < 0) {
+        if (span >= 0) {
+            section[static_cast<std::size_t>(span)].push_back(std::move(line));
+            continue;
+        }
+        // The engine may join the short line of one column with the line beside it in the
+        // next into one line; its words, each within one column, are parted again.
+        std::vector<Line> parts(spans.size());
+        bool parted = !line.words.empty();
+        int previous_span = -1;
+        int previous_right = 0;
+        for (const auto& word : line.words) {
+            // A word in the gap between columns belongs to none: the line, a heading over the
+            // columns, stays whole.
+            const int word_span = span_of(word);
+            const bool inside =
+                word_span >= 0 &&
+                std::min(spans[static_cast<std::size_t>(word_span)].second, word.right) -
+                        std::max(spans[static_cast<std::size_t>(word_span)].first, word.left) >
+                    0;
+            // Where the words pass from one column to the next, a gap at least as wide as
+            // the line is high parts them; a heading's words stand closer.
+            const bool apart = previous_span < 0 || previous_span == word_span ||
+                               word.left - previous_right >= line.bottom - line.top;
+            if (!inside || !apart) {
+                parted = false;
+                break;
+            }
+            previous_span = word_span;
+            previous_right = word.right;
+            Line& part = parts[static_cast<std::size_t>(word_span)];
+            if (part.words.empty()) {
+                part = Line{{},         word.left,       word.top, word.right, word.bottom,
+                            line.block, line.confidence, 0,        {}};
+            }
+            part.left = std::min(part.left, word.left);
+            part.top = std::min(part.top, word.top);
+            part.right = std::max(part.right, word.right);
+            part.bottom = std::max(part.bottom, word.bottom);
+            part.words.push_back(word);
+        }
+        if (!parted) {
             flush();
             ordered.push_back(std::move(line));
-        } else {
-            section[static_cast<std::size_t>(span)].push_back(std::move(line));
+            continue;
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (!parts[i].words.empty()) {
+                parts[i].words.front().space_before = true;
+                parts[i].text = join_words(parts[i].words);
+                section[i].push_back(std::move(parts[i]));
+            }
         }
     }
     flush();

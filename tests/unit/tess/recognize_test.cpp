@@ -80,12 +80,16 @@ TEST(Recognize, SideBySideColumnsAreReadOneAfterTheOther) {
         GTEST_SKIP() << "language data eng is not installed";
     }
     // The columns' lines share rows; read in rows, each line of text would be followed by the
-    // line beside it in the other column.
+    // line beside it in the other column, and the left column's short last line would go with
+    // the right column's.
     std::string expected;
-    for (const char* side : {"left", "right"}) {
+    for (const std::string side : {"left", "right"}) {
         for (int n = 1; n <= 5; ++n) {
-            expected += (expected.empty() ? "" : "\n") + std::string("The ") + side +
-                        " column holds line " + std::to_string(n) + " of its story";
+            const bool short_end = side == "left" && n == 5;
+            expected += (expected.empty() ? "" : "\n") +
+                        (short_end ? std::string("The end")
+                                   : "The " + side + " column holds line " + std::to_string(n) +
+                                         " of its story");
         }
     }
     const auto text = recognize(fixture("two_columns"), {"eng"});
