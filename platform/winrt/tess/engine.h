@@ -39,13 +39,20 @@ struct RecognizeOptions {
     // resolution.
     double sauvola_k = 0.2;
     double sauvola_window = 0.33;
-    // Put lines in the order in which they are displayed: rows top to bottom, and the lines
-    // that share a row left to right on one line.
+    // Put lines in reading order: columns of running text whole, other lines in rows top to
+    // bottom, the lines that share a row left to right on one line.
     bool order_by_position = true;
     // The most bands of whole lines that one picture is cut into and recognised in at the same
     // time, and the least height of a band in pixels of the prepared picture.
     int bands = 4;
     int min_band_height = 300;
+    // A picture read with a local threshold at a lower mean confidence than this (0 to 100) is
+    // read again with the global one, keeping the reading with more characters read at least
+    // this confidently. Pictures that read well are far above it.
+    double reread_below_confidence = 60.0;
+    // In Japanese text read with Japanese and other languages, words of Latin letters read at
+    // a lower confidence than this are read again with the Japanese model alone; 0 never.
+    double reread_latin_below_confidence = 75.0;
     // Let the engine read a line again, inverted, when it read it badly. The picture is already
     // made dark on light as a whole; the second reading costs about an eighth of the time and
     // was not found to read better.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace winrt::tess {
@@ -198,6 +200,105 @@ std::vector<l_int32> band_cuts(Pix* grey, int bands, l_int32 min_height) {
     return cuts;
 }
 
+int light_text_on_fills(Pix* grey) {
+    // A fill is darker than this; the white or pale text on it is far lighter.
+    constexpr int kFillBelow = 200;
+    constexpr int kFlatRange = 24;
+    constexpr int kTextAbove = 60;
+    // Closing fills in the thin light strokes of text on a fill; opening then removes the thin
+    // dark strokes of text on the page, so that only solid areas are left.
+    constexpr l_int32 kClose = 5;
+    constexpr l_int32 kOpen = 11;
+    constexpr l_int32 kMinHeight = 14;
+    constexpr l_int32 kMinWidth = 24;
+    const l_int32 width = pixGetWidth(grey);
+    const l_int32 height = pixGetHeight(grey);
+    PixPtr dark(pixThresholdToBinary(grey, kFillBelow));
+    PixPtr closed(dark ? pixCloseBrick(nullptr, dark.get(), kClose, kClose) : nullptr);
+    PixPtr fills(closed ? pixOpenBrick(nullptr, closed.get(), kOpen, kOpen) : nullptr);
+    if (fills == nullptr) {
+        return 0;
+    }
+    BOXA* raw = pixConnCompBB(fills.get(), 8);
+    if (raw == nullptr) {
+        return 0;
+    }
+    const std::unique_ptr<BOXA, void (*)(BOXA*)> boxes(raw, [](BOXA* b) { boxaDestroy(&b); });
+    const l_int32 wpl = pixGetWpl(grey);
+    l_uint32* data = pixGetData(grey);
+    const l_int32 mask_wpl = pixGetWpl(fills.get());
+    const l_uint32* mask = pixGetData(fills.get());
+    int normalised = 0;
+    for (l_int32 i = 0; i < boxaGetCount(boxes.get()); ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        boxaGetBoxGeometry(boxes.get(), i, &bx, &by, &bw, &bh);
+        // The page as a whole is not a fill: a dark page was inverted already.
+        if (bh < kMinHeight || bw < kMinWidth ||
+            static_cast<double>(bw) * bh > 0.6 * static_cast<double>(width) * height) {
+            continue;
+        }
+        const auto in_mask = [&](l_int32 x, l_int32 y) {
+            return GET_DATA_BIT(mask + static_cast<std::ptrdiff_t>(y) * mask_wpl, x) != 0;
+        };
+        const auto level = [&](l_int32 x, l_int32 y) {
+            return static_cast<int>(GET_DATA_BYTE(data + static_cast<std::ptrdiff_t>(y) * wpl, x));
+        };
+        // A fill is a solid shape: its top and bottom rows lie nearly all within it, which the
+        // blob of a bold dark word, with only its tallest letters reaching those rows, does not.
+        int edge = 0;
+        for (l_int32 x = bx; x < bx + bw; ++x) {
+            edge += (in_mask(x, by) ? 1 : 0) + (in_mask(x, by + bh - 1) ? 1 : 0);
+        }
+        if (edge < 2 * bw * 8 / 10) {
+            continue;
+        }
+        std::array<int, 256> counts{};
+        int total = 0;
+        for (l_int32 y = by; y < by + bh; ++y) {
+            for (l_int32 x = bx; x < bx + bw; ++x) {
+                if (in_mask(x, y)) {
+                    ++counts[static_cast<std::size_t>(level(x, y))];
+                    ++total;
+                }
+            }
+        }
+        // The fill's own level is the most common one; most of the shape must be near it.
+        const int fill = static_cast<int>(std::ranges::max_element(counts) - counts.begin());
+        int flat = 0;
+        int light = 0;
+        double light_sum = 0.0;
+        for (int v = 0; v < 256; ++v) {
+            if (std::abs(v - fill) <= kFlatRange) {
+                flat += counts[static_cast<std::size_t>(v)];
+            }
+            if (v >= fill + kTextAbove) {
+                light += counts[static_cast<std::size_t>(v)];
+                light_sum += static_cast<double>(v) * counts[static_cast<std::size_t>(v)];
+            }
+        }
+        if (total == 0 || flat * 10 < total * 6 || light * 100 < total * 2 || fill >= kFillBelow) {
+            continue;
+        }
+        // The text's level: the mean of the light pixels, so that anti-aliased edges count.
+        const double text = light_sum / light;
+        const double span = text - fill;
+        for (l_int32 y = by; y < by + bh; ++y) {
+            l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+            for (l_int32 x = bx; x < bx + bw; ++x) {
+                if (!in_mask(x, y)) {
+                    continue;
+                }
+                // The fill becomes white and the text black.
+                const double mapped = 255.0 - (GET_DATA_BYTE(row, x) - fill) * 255.0 / span;
+                SET_DATA_BYTE(row, x,
+                              static_cast<l_uint8>(std::clamp(std::lround(mapped), 0L, 255L)));
+            }
+        }
+        ++normalised;
+    }
+    return normalised;
+}
+
 Prepared prepare(const Image& image, const PreprocessOptions& options) {
     Prepared prepared;
     prepared.pix = grey_from_bgra(image);
@@ -206,6 +307,9 @@ Prepared prepare(const Image& image, const PreprocessOptions& options) {
     }
     if (options.invert_dark && mostly_dark(prepared.pix.get())) {
         pixInvert(prepared.pix.get(), prepared.pix.get());
+    }
+    if (options.light_text_on_fills) {
+        light_text_on_fills(prepared.pix.get());
     }
     if (options.deskew) {
         l_float32 angle = 0.0f;

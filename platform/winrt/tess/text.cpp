@@ -86,6 +86,18 @@ bool clause_end(std::optional<char32_t> c) {
 
 } // namespace
 
+bool contains_unspaced_cjk(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 1;
+        const auto c = decode_at(text, pos, length);
+        if (c && is_unspaced_cjk(*c)) {
+            return true;
+        }
+        pos += length;
+    }
+    return false;
+}
+
 bool is_unspaced_cjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x2FDF)       // CJK radicals, Kangxi radicals
            || (c >= 0x3000 && c <= 0x303F)    // CJK symbols and punctuation
@@ -159,7 +171,7 @@ std::string join_words(const std::vector<WordBox>& words) {
             continue;
         }
         const bool spaced = previous != nullptr && word.space_before;
-        if (spaced && word.left - previous->right >= height) {
+        if (spaced && 2 * (word.left - previous->right) >= height) {
             flush();
         }
         segment += (spaced ? " " : "") + word.text;

@@ -13,6 +13,9 @@ namespace winrt::tess {
 // them, because Korean separates its words with spaces.
 bool is_unspaced_cjk(char32_t c);
 
+// True when the text holds a character of such a script.
+bool contains_unspaced_cjk(std::string_view text);
+
 // The line with its words separated by one space: runs of spaces become one, spaces at either
 // end go, and spaces between two such characters are removed, except after a full-width mark
 // that ends a clause or sentence ("、", "。", "！" and the like), where the picture shows a gap.
@@ -26,13 +29,16 @@ struct WordBox {
     std::string text;
     int left = 0, top = 0, right = 0, bottom = 0;
     bool space_before = true;
+    // The engine's confidence in the word, 0 to 100.
+    double confidence = 100.0;
 };
 
 // The words of one line as text. Where the engine put a space, words are separated by one,
-// spaces between CJK characters going as in `tidy_spaces`, except across a gap at least as wide
-// as the line's characters are high: such a gap separates columns or fields, as between the
-// tabs of a dialog or the cells of a table, and stays a space. A vertical bar half as tall
-// again as the line's characters is the edge of a field or button, not text, and is left out.
+// spaces between CJK characters going as in `tidy_spaces`, except across a gap at least half as
+// wide as the line's characters are high: the characters of a Japanese word stand closer, so
+// such a gap is a space the page shows, between words, fields, table cells or a dialog's tabs. A
+// vertical bar half as tall again as the line's characters is the edge of a field or button, not
+// text, and is left out.
 std::string join_words(const std::vector<WordBox>& words);
 
 } // namespace winrt::tess

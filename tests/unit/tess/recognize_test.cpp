@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,17 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(case_info.param.languages.size());
     });
 
-TEST(Recognize, PageReadInBandsKeepsEveryLineInOrder) {
+TEST(Recognize, PageReadInChunksKeepsEveryLineInOrder) {
     if (!installed("eng")) {
         GTEST_SKIP() << "language data eng is not installed";
     }
+    // The page has more lines than are read on one engine, so that its chunks and their
+    // joining are exercised.
     const Image page = fixture("page");
-    // The page is tall enough to be cut, so that the bands and their joining are exercised.
-    const RecognizeOptions options;
-    const Prepared prepared = prepare(page, options.preprocess);
-    ASSERT_NE(prepared.pix, nullptr);
-    ASSERT_FALSE(band_cuts(prepared.pix.get(), options.bands, options.min_band_height).empty());
-
     std::string expected;
     for (int n = 1; n <= 24; ++n) {
         expected +=
@@ -76,6 +73,97 @@ TEST(Recognize, PageReadInBandsKeepsEveryLineInOrder) {
     const auto text = recognize(page, {"eng"});
     ASSERT_TRUE(text) << std::hex << text.error();
     EXPECT_EQ(*text, expected);
+}
+
+TEST(Recognize, SideBySideColumnsAreReadOneAfterTheOther) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    // The columns' lines share rows; read in rows, each line of text would be followed by the
+    // line beside it in the other column, and the left column's short last line would go with
+    // the right column's.
+    std::string expected;
+    for (const std::string side : {"left", "right"}) {
+        for (int n = 1; n <= 5; ++n) {
+            const bool short_end = side == "left" && n == 5;
+            expected += (expected.empty() ? "" : "\n") +
+                        (short_end ? std::string("The end")
+                                   : "The " + side + " column holds line " + std::to_string(n) +
+                                         " of its story");
+        }
+    }
+    const auto text = recognize(fixture("two_columns"), {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, expected);
+}
+
+// The words of a text, made of letters and digits, with one space between them: specks of a
+// texture read as punctuation do not count.
+std::string words_only(const std::string& text) {
+    std::string words;
+    bool gap = false;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            gap = true;
+            continue;
+        }
+        if (gap && !words.empty()) {
+            words += ' ';
+        }
+        gap = false;
+        words += c;
+    }
+    return words;
+}
+
+TEST(Recognize, TexturedSlideIsReadAgainWithAGlobalThreshold) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const Image slide = fixture("textured_slide");
+    // The local threshold alone turns the texture into specks and reads nothing.
+    RecognizeOptions local_only;
+    local_only.reread_below_confidence = 0.0;
+    const auto local = recognize_with(slide, {"eng"}, local_only);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(words_only(*local), "");
+
+    const auto text = recognize(slide, {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(words_only(*text), "Texture behind the words Read once more in grey");
+}
+
+TEST(Recognize, LightTextOnAColouredButtonIsRead) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const auto text = recognize(fixture("button"), {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, "Your changes are not saved yet\nSave changes");
+}
+
+TEST(Prepare, LightTextOnAFillBecomesDarkOnLightAndDarkTextStays) {
+    PixPtr grey = grey_from_bgra(fixture("button"));
+    ASSERT_NE(grey, nullptr);
+    const auto at = [&](l_int32 x, l_int32 y) {
+        l_uint32 value = 0;
+        pixGetPixel(grey.get(), x, y, &value);
+        return value;
+    };
+    // A point of the button's fill beside its text, and the page's own dark text.
+    const l_uint32 fill_before = at(40, 70);
+    ASSERT_LT(fill_before, 150u);
+    PixPtr copy(pixCopy(nullptr, grey.get()));
+    EXPECT_EQ(light_text_on_fills(grey.get()), 1);
+    EXPECT_GT(at(40, 70), 230u);
+    // Outside the button nothing changes, and its rounded corners stay white.
+    l_int32 same = 0;
+    BoxPtr above(boxCreate(0, 0, 420, 55));
+    PixPtr top_now(pixClipRectangle(grey.get(), above.get(), nullptr));
+    PixPtr top_before(pixClipRectangle(copy.get(), above.get(), nullptr));
+    pixEqual(top_now.get(), top_before.get(), &same);
+    EXPECT_EQ(same, 1);
+    EXPECT_EQ(at(30, 60), 255u);
 }
 
 TEST(Prepare, ScalesSmallTextUpAndInvertsDarkPictures) {

@@ -48,6 +48,16 @@ TEST(TidySpaces, LeavesInvalidUtf8Alone) {
     EXPECT_EQ(tidy_spaces("日 \xE6\x97"), "日 \xE6\x97");
 }
 
+TEST(ContainsUnspacedCjk, FindsJapaneseAnywhereAndNothingInOtherText) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"文字列に", true},     {"(POSIX.2) の", true}, {"し、", true},      {"、", true},
+        {"UNIX V6", false},     {"한국어", false},      {"\xE6\x97", false}, {"", false},
+        {"Ctrl+Shift+D", false}};
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(contains_unspaced_cjk(text), expected) << text;
+    }
+}
+
 WordBox word(std::string text, int left, int right, bool space_before = true) {
     return WordBox{std::move(text), left, 100, right, 120, space_before};
 }
@@ -63,10 +73,12 @@ TEST(JoinWords, KeepsSpacesAcrossWideGapsOnly) {
         std::vector<WordBox> words;
         std::string expected;
     };
-    // Every word is 20 pixels high, so a gap of 20 pixels or more separates columns.
+    // Every word is 20 pixels high, so a gap of 10 pixels or more is a space on the page.
     const std::vector<Case> cases{
         {"cjk_close_joined", {word("設定", 0, 40), word("画面", 44, 84)}, "設定画面"},
         {"cjk_columns_apart", {word("設定", 0, 40), word("ポリシー", 70, 150)}, "設定 ポリシー"},
+        {"cjk_half_height_gap", {word("取得元", 0, 60), word("リスト", 70, 130)}, "取得元 リスト"},
+        {"cjk_just_under_half", {word("取得元", 0, 60), word("リスト", 69, 129)}, "取得元リスト"},
         {"latin_close_spaced", {word("plain", 0, 50), word("text", 56, 96)}, "plain text"},
         {"mixed_spaced", {word("GNU", 0, 30), word("版", 36, 56)}, "GNU 版"},
         {"no_space_kept_out",
