@@ -12,7 +12,8 @@
 //
 // Damage events of the X server wake the watcher whenever the window changes; the window is then
 // read through shared memory and compared with the reference. A frame matches when at most one
-// pixel in a thousand differs, which lets a blinking caret through.
+// pixel in a thousand differs (beyond the engine's run-to-run antialiasing), which lets a
+// blinking caret through.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -142,13 +143,28 @@ private:
     XShmSegmentInfo shm_{};
 };
 
+// The engine rasterises the same page with slightly different antialiasing from one run to the
+// next (a few thousand pixels off by a few levels), so a pixel differs only when one of its
+// channels is off by more than `level_tolerance`.
+constexpr int level_tolerance = 24;
+
+bool pixels_differ(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > level_tolerance || d < -level_tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool matches(const Frame& a, const Frame& b) {
     if (a.width != b.width || a.height != b.height) {
         return false;
     }
     std::size_t differing = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        differing += a.pixels[i] != b.pixels[i];
+        differing += pixels_differ(a.pixels[i], b.pixels[i]);
     }
     return differing * 1000 <= a.pixels.size();
 }

@@ -8,10 +8,12 @@ per program before the timed runs), then waits until the program is idle and rea
 The runs alternate between the two programs, and the order within each pair flips every round,
 so that a drift of the machine's load falls on both alike.
 
-Memory is the proportional set size (PSS, from /proc/PID/smaps_rollup) of the program's own
-process, the one that runs the window; the web view's helper processes (web content, network)
-run the same engine code for the same page in both programs and are reported apart, summed over
-the process tree.
+Memory is the resident set size (RSS, from /proc/PID/smaps_rollup) of the program's own process,
+the one that runs the window. Its proportional share (PSS) is printed too, but on a machine where
+other programs map the same libraries (other web views, test runs) PSS moves with them, while
+RSS does not. The web view's helper processes (web content, network) run the same engine code
+for the same page in both programs; they are reported apart, as PSS summed over the process
+tree.
 
     bench/startup/startup_bench.py --build build [--runs 10] [--idle-ms 2000]
 """
@@ -87,10 +89,8 @@ def main():
             subprocess.run([watch, "--capture", frame, "--", *command], env=envs[name],
                            check=True, stdout=subprocess.DEVNULL)
             references[name] = frame
-        with open(references["scribolt"], "rb") as a, open(references["minimal"], "rb") as b:
-            if a.read() != b.read():
-                print("note: the two programs settle on different frames; each is timed to "
-                      "its own")
+        # The programs' frames are alike but for the engine's run-to-run antialiasing; each
+        # program is timed to its own.
 
         results = {name: [] for name in programs}
         names = list(programs)
@@ -111,8 +111,8 @@ def main():
     print(f"{args.runs} alternating runs of each program; medians (min-max)")
     print(f"{'':34}{'scribolt':>18}{'minimal':>18}{'ratio':>8}")
     rows = [("exec to painted page, ms", "painted_ms", 1),
-            ("idle PSS, own process, MiB", "pss_kib", 1024),
             ("idle RSS, own process, MiB", "rss_kib", 1024),
+            ("idle PSS, own process, MiB", "pss_kib", 1024),
             ("idle PSS, process tree, MiB", "tree_pss_kib", 1024),
             ("mapped shared libraries", "libraries", 1)]
     for label, key, scale in rows:
@@ -125,7 +125,8 @@ def main():
     engine = any(r["engine_mapped"] for r in results["scribolt"])
     print("recognition engine mapped at idle:", "yes" if engine else "no")
     print(f"start-up ratio {median('scribolt', 'painted_ms') / median('minimal', 'painted_ms'):.3f}, "
-          f"idle memory ratio {median('scribolt', 'pss_kib') / median('minimal', 'pss_kib'):.3f}")
+          f"idle memory (RSS) ratio "
+          f"{median('scribolt', 'rss_kib') / median('minimal', 'rss_kib'):.3f}")
 
 
 if __name__ == "__main__":

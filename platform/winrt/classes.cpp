@@ -12,17 +12,21 @@ namespace {
 // The classes over the recognition engine (BitmapDecoder with its bitmaps, OcrEngine with its
 // results) live in a class library of their own, which brings the engine and the picture
 // library with it. It is loaded on the first activation of one of its classes, so that a process
-// that never reads a picture never maps the engine; it is looked for beside the program and then
-// on the loader's path, which holds this layer's own folder.
+// that never reads a picture never maps the engine. It is installed beside this layer's own
+// library, one of the folders that library loading searches.
 constexpr char16_t recognition_library[] = u"libscribolt-recognition.so";
 
 // The recognition library's entry, loaded once and kept until the process ends: the factories
 // and every object they make run its code. A failed load is tried again on the next activation.
 HRESULT recognition_entry(DllGetActivationFactoryFn& entry) {
+    struct Loaded {
+        HMODULE module = nullptr;
+        DllGetActivationFactoryFn entry = nullptr;
+    };
     static std::mutex mutex;
-    static DllGetActivationFactoryFn loaded = nullptr;
+    static Loaded loaded;
     std::lock_guard lock(mutex);
-    if (!loaded) {
+    if (!loaded.module) {
         HMODULE module =
             LoadLibraryExW(recognition_library, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         if (!module) {
@@ -35,9 +39,9 @@ HRESULT recognition_entry(DllGetActivationFactoryFn& entry) {
             FreeLibrary(module);
             return HRESULT_FROM_WIN32(error);
         }
-        loaded = found;
+        loaded = {module, found};
     }
-    entry = loaded;
+    entry = loaded.entry;
     return S_OK;
 }
 

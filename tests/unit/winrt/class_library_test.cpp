@@ -1,6 +1,7 @@
 // The recognition classes come from a class library that activation loads on first use: a
 // program that links only the layer's core maps neither the recognition engine nor the picture
-// library until it activates one of those classes.
+// library until it activates one of those classes. The test program lies elsewhere in the build
+// than the libraries, so the library is found in the folder of the layer's own library.
 #include "winrt/activation.h"
 #include "winrt/apartment.h"
 #include "winrt/imaging.h"
