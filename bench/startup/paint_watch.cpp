@@ -7,8 +7,9 @@
 //       waits until the window has not changed for MS milliseconds (1500 by default) and writes
 //       that frame, the finished page, to FRAME.
 //   paint-watch --reference FRAME [--idle MS] -- PROGRAM [ARGS...]
-//       prints the milliseconds until the window first matches FRAME, then waits MS milliseconds
-//       (2000 by default) and prints the program's memory and the libraries it has mapped.
+//       prints the milliseconds until the window is mapped and until it first matches FRAME,
+//       then waits MS milliseconds (2000 by default) and prints the program's memory and the
+//       libraries it has mapped.
 //
 // Damage events of the X server wake the watcher whenever the window changes; the window is then
 // read through shared memory and compared with the reference. A frame matches when at most one
@@ -341,6 +342,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    const double mapped_ms = ms_since(started);
     XDamageCreate(display, window, XDamageReportNonEmpty);
     Grabber grabber(display, window, width, height);
     Frame frame;
@@ -407,10 +409,11 @@ int main(int argc, char** argv) {
         engine = engine || library.find("libtesseract") != std::string::npos ||
                  library.find("liblept") != std::string::npos;
     }
-    std::printf("painted_ms=%.1f pss_kib=%ld rss_kib=%ld tree_pss_kib=%ld tree_rss_kib=%ld "
-                "processes=%zu libraries=%zu engine_mapped=%d\n",
-                painted_ms, rollup_kib(pid, "Pss"), rollup_kib(pid, "Rss"), tree_pss, tree_rss,
-                tree.size(), libraries.size(), engine ? 1 : 0);
+    std::printf(
+        "mapped_ms=%.1f painted_ms=%.1f pss_kib=%ld rss_kib=%ld tree_pss_kib=%ld tree_rss_kib=%ld "
+        "processes=%zu libraries=%zu engine_mapped=%d\n",
+        mapped_ms, painted_ms, rollup_kib(pid, "Pss"), rollup_kib(pid, "Rss"), tree_pss, tree_rss,
+        tree.size(), libraries.size(), engine ? 1 : 0);
     stop(pid);
     return 0;
 }

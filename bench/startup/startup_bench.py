@@ -15,7 +15,9 @@ RSS does not. The web view's helper processes (web content, network) run the sam
 for the same page in both programs; they are reported apart, as PSS summed over the process
 tree.
 
-    bench/startup/startup_bench.py --build build [--runs 10] [--idle-ms 2000]
+    bench/startup/startup_bench.py --build build [--runs 10] [--idle-ms 2000] [--program PATH]
+
+--program times another Scribolt executable (an older build, say) against the same yardstick.
 """
 import argparse
 import os
@@ -50,12 +52,14 @@ def main():
     parser.add_argument("--runs", type=int, default=10, help="timed runs of each program")
     parser.add_argument("--idle-ms", type=int, default=2000,
                         help="how long after the paint the memory is read")
+    parser.add_argument("--program", help="the Scribolt executable (default: BUILD/src/scribolt)")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
     watch = os.path.join(build, "bench", "paint-watch")
     programs = {
-        "scribolt": [os.path.join(build, "src", "scribolt")],
+        "scribolt": [os.path.abspath(args.program) if args.program
+                     else os.path.join(build, "src", "scribolt")],
         "minimal": [os.path.join(build, "bench", "minimal-webview"),
                     os.path.join(build, "page-dist")],
     }
@@ -111,6 +115,7 @@ def main():
     print(f"{args.runs} alternating runs of each program; medians (min-max)")
     print(f"{'':34}{'scribolt':>18}{'minimal':>18}{'ratio':>8}")
     rows = [("exec to painted page, ms", "painted_ms", 1),
+            ("exec to window mapped, ms", "mapped_ms", 1),
             ("idle RSS, own process, MiB", "rss_kib", 1024),
             ("idle PSS, own process, MiB", "pss_kib", 1024),
             ("idle PSS, process tree, MiB", "tree_pss_kib", 1024),
