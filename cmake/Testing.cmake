@@ -20,3 +20,23 @@ function(scribolt_unit_test name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
 endfunction()
+
+# The recognition tests read pictures of text that the build renders with ImageMagick's convert in
+# two fonts, and the end-to-end tests render theirs with it too. Without them those tests could
+# not run, so the configuration stops here rather than leave them to fail or skip.
+find_program(SCRIBOLT_CONVERT convert)
+if(NOT SCRIBOLT_CONVERT)
+    message(FATAL_ERROR "ImageMagick's convert was not found; the recognition tests render their "
+        "pictures with it. Install the package imagemagick (scripts/install-deps.sh does).")
+endif()
+set(SCRIBOLT_CJK_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc)
+set(SCRIBOLT_LATIN_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+foreach(font_package "${SCRIBOLT_CJK_FONT}|fonts-noto-cjk" "${SCRIBOLT_LATIN_FONT}|fonts-dejavu-core")
+    string(REPLACE "|" ";" font_package "${font_package}")
+    list(GET font_package 0 font)
+    list(GET font_package 1 package)
+    if(NOT EXISTS ${font})
+        message(FATAL_ERROR "The font ${font} was not found; the recognition tests render their "
+            "pictures in it. Install the package ${package} (scripts/install-deps.sh does).")
+    endif()
+endforeach()

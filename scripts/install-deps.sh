@@ -14,6 +14,9 @@ packages=(
     # view's own translations come with their libraries) and keep the clipboard with a manager.
     locales parcellite
     imagemagick binutils-mingw-w64-x86-64
+    # The start-up benchmark watches the window through the X server's damage and shared-memory
+    # extensions.
+    libx11-dev libxext-dev libxdamage-dev
     # The fuzz targets: clang with its libFuzzer (clang 19 is the first of Debian's that reads
     # the standard library's <expected>).
     clang-19 libclang-rt-19-dev

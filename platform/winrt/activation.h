@@ -47,7 +47,9 @@ private:
 
 [[nodiscard]] ClassRegistration register_class(std::u16string name, FactoryMaker maker);
 
-// The layer's own classes, looked up when no registration names the class.
+// The layer's own classes, looked up when no registration names the class. StorageFile is built
+// in; the decoding and recognition classes come from the layer's recognition library, which is
+// loaded on the first activation of one of them (a failed load is its HRESULT_FROM_WIN32 code).
 HRESULT make_builtin_factory(std::u16string_view class_id, com_ptr<IUnknown>& factory);
 
 } // namespace winrt

@@ -26,6 +26,11 @@ std::u16string_view native_status_message(std::uint32_t /*code*/) {
 
 Module ntdll_module{nullptr, true};
 
+std::string folder_of(const std::string& file) {
+    const auto slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
 // The folder of the running program, or "" when it cannot be found.
 std::string program_folder() {
     char path[4096];
@@ -33,9 +38,27 @@ std::string program_folder() {
     if (n <= 0) {
         return {};
     }
-    const std::string exe(path, static_cast<std::size_t>(n));
-    const auto slash = exe.find_last_of('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+    return folder_of(std::string(path, static_cast<std::size_t>(n)));
+}
+
+// The folder of this layer's own shared library, where the layer's class libraries are built
+// and installed beside it; "" when it cannot be found.
+std::string layer_folder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&program_folder), &info) || !info.dli_fname) {
+        return {};
+    }
+    return folder_of(info.dli_fname);
+}
+
+// Opens `name` in `folder` if the file is there.
+void* open_in(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return nullptr;
+    }
+    const std::string path = folder + "/" + name;
+    return ::access(path.c_str(), F_OK) == 0 ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)
+                                             : nullptr;
 }
 
 bool equal_ignoring_ascii_case(std::u16string_view a, std::u16string_view b) {
@@ -63,19 +86,17 @@ HMODULE LoadLibraryExW(const char16_t* name, void* /*reserved*/, std::uint32_t /
         return &ntdll_module;
     }
     // Only bare names are taken, and they are looked up in the default directories: the
-    // program's own folder first, then the dynamic loader's search path. The working directory
-    // is never searched.
+    // program's own folder first, then the folder of this layer's library (the layer's own
+    // classes live there, as a system's classes live in its system folder), then the dynamic
+    // loader's search path. The working directory is never searched.
     const std::string utf8 = utf16_to_utf8(wide);
     if (utf8.empty() || utf8.find('/') != std::string::npos) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    void* handle = nullptr;
-    if (const std::string own = program_folder(); !own.empty()) {
-        const std::string beside = own + "/" + utf8;
-        if (::access(beside.c_str(), F_OK) == 0) {
-            handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-        }
+    void* handle = open_in(program_folder(), utf8);
+    if (!handle) {
+        handle = open_in(layer_folder(), utf8);
     }
     if (!handle) {
         handle = dlopen(utf8.c_str(), RTLD_NOW | RTLD_LOCAL);
