@@ -16,7 +16,7 @@ shell::acl::Catalogue build_permission_catalogue() {
     return catalogue;
 }
 
-std::expected<shell::acl::Store, std::string> make_access_control_store() {
+base::Result<shell::acl::Store, std::string> make_access_control_store() {
     shell::acl::Catalogue catalogue = build_permission_catalogue();
     const shell::acl::Capability capabilities[] = {main_capability()};
     auto resolved = shell::acl::resolve(catalogue, capabilities);

@@ -18,7 +18,7 @@ struct Target {
     std::vector<Pattern> webviews;
 };
 
-std::expected<std::vector<Pattern>, std::string>
+base::Result<std::vector<Pattern>, std::string>
 compile_all(const std::vector<std::string>& sources) {
     std::vector<Pattern> patterns;
     patterns.reserve(sources.size());
@@ -32,7 +32,7 @@ compile_all(const std::vector<std::string>& sources) {
     return patterns;
 }
 
-std::expected<Target, std::string> compile_target(const Capability& capability) {
+base::Result<Target, std::string> compile_target(const Capability& capability) {
     Target target;
     auto windows = compile_all(capability.windows);
     if (!windows) {
@@ -70,7 +70,7 @@ class Resolver {
 public:
     explicit Resolver(const Catalogue& catalogue) : catalogue_(catalogue) {}
 
-    std::expected<void, std::string> grant(const Capability& capability) {
+    base::Result<void, std::string> grant(const Capability& capability) {
         auto target = compile_target(capability);
         if (!target) {
             return std::unexpected(target.error());
@@ -95,8 +95,8 @@ private:
     // Calls visit for every permission entry that the identifier stands for, sets expanded in
     // member order. The chain of sets being expanded is kept so that a set which contains
     // itself, directly or through others, is an error rather than endless recursion.
-    std::expected<void, std::string> expand(const std::string& service,
-                                            const std::string& identifier, const Visit& visit) {
+    base::Result<void, std::string> expand(const std::string& service,
+                                           const std::string& identifier, const Visit& visit) {
         const auto manifest = catalogue_.find(service);
         if (manifest == catalogue_.end()) {
             return std::unexpected("unknown service manifest \"" + service + "\"");
@@ -230,8 +230,8 @@ std::string command_key(std::string_view service, std::string_view command) {
     return key;
 }
 
-std::expected<Resolved, std::string> resolve(const Catalogue& catalogue,
-                                             std::span<const Capability> capabilities) {
+base::Result<Resolved, std::string> resolve(const Catalogue& catalogue,
+                                            std::span<const Capability> capabilities) {
     Resolver resolver(catalogue);
     for (const Capability& capability : capabilities) {
         auto done = resolver.grant(capability);
@@ -242,7 +242,7 @@ std::expected<Resolved, std::string> resolve(const Catalogue& catalogue,
     return resolver.take();
 }
 
-std::expected<Admission, std::string> check(const Store& store, const CallSite& call) {
+base::Result<Admission, std::string> check(const Store& store, const CallSite& call) {
     const std::string_view name = call.command;
     auto result = lookup(store.resolved, call);
 

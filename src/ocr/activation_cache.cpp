@@ -60,8 +60,8 @@ com_ptr<IUnknown> factory_from_library(std::u16string_view class_name, const GUI
     return nullptr;
 }
 
-std::expected<com_ptr<IUnknown>, RecognitionError> activation_factory(std::string_view class_name,
-                                                                      const GUID& iid) {
+base::Result<com_ptr<IUnknown>, RecognitionError> activation_factory(std::string_view class_name,
+                                                                     const GUID& iid) {
     auto name = to_platform_string(class_name);
     if (!name) {
         return std::unexpected(std::move(name.error()));

@@ -7,7 +7,7 @@
 
 namespace scribolt::ocr {
 
-std::expected<winrt::HString, RecognitionError> to_platform_string(std::string_view text) {
+base::Result<winrt::HString, RecognitionError> to_platform_string(std::string_view text) {
     if (text.empty()) {
         return winrt::HString();
     }

@@ -6,7 +6,8 @@
 #include "winrt/async.h"
 #include "winrt/event.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <new>
 
 namespace scribolt::ocr {
@@ -32,7 +33,7 @@ private:
 // ended is not waited for. A failure of the operation, or of any call made to wait for it, is
 // the error; a missing result is the empty marker.
 template <class T>
-std::expected<winrt::com_ptr<T>, RecognitionError>
+base::Result<winrt::com_ptr<T>, RecognitionError>
 wait_async_operation(winrt::IAsyncOperation<T>* operation) {
     using winrt::FAILED;
     winrt::AsyncStatus status = winrt::AsyncStatus::Started;
