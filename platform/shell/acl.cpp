@@ -34,24 +34,13 @@ compile_all(const std::vector<std::string>& sources) {
 
 base::Result<Target, std::string> compile_target(const Capability& capability) {
     Target target;
-    auto windows = compile_all(capability.windows);
-    if (!windows) {
-        return std::unexpected(windows.error());
-    }
-    auto webviews = compile_all(capability.webviews);
-    if (!webviews) {
-        return std::unexpected(webviews.error());
-    }
-    auto remote = compile_all(capability.remote);
-    if (!remote) {
-        return std::unexpected(remote.error());
-    }
-    target.windows = std::move(*windows);
-    target.webviews = std::move(*webviews);
+    target.windows = TRY(compile_all(capability.windows));
+    target.webviews = TRY(compile_all(capability.webviews));
+    std::vector<Pattern> remote = TRY(compile_all(capability.remote));
     if (capability.local) {
         target.contexts.push_back(ExecutionContext{true, std::nullopt});
     }
-    for (Pattern& url : *remote) {
+    for (Pattern& url : remote) {
         target.contexts.push_back(ExecutionContext{false, std::move(url)});
     }
     return target;
@@ -71,18 +60,12 @@ public:
     explicit Resolver(const Catalogue& catalogue) : catalogue_(catalogue) {}
 
     base::Result<void, std::string> grant(const Capability& capability) {
-        auto target = compile_target(capability);
-        if (!target) {
-            return std::unexpected(target.error());
-        }
+        Target target = TRY(compile_target(capability));
         for (const Grant& g : capability.grants) {
-            auto done = expand(g.service, g.identifier,
-                               [&](const std::string& service, const PermissionEntry& permission) {
-                                   add(*target, g, service, permission);
-                               });
-            if (!done) {
-                return done;
-            }
+            TRY(expand(g.service, g.identifier,
+                       [&](const std::string& service, const PermissionEntry& permission) {
+                           add(target, g, service, permission);
+                       }));
         }
         return {};
     }
@@ -234,10 +217,7 @@ base::Result<Resolved, std::string> resolve(const Catalogue& catalogue,
                                             std::span<const Capability> capabilities) {
     Resolver resolver(catalogue);
     for (const Capability& capability : capabilities) {
-        auto done = resolver.grant(capability);
-        if (!done) {
-            return std::unexpected(done.error());
-        }
+        TRY(resolver.grant(capability));
     }
     return resolver.take();
 }
