@@ -250,11 +250,12 @@ template <class T> struct AsyncOutcome {
 // multi-threaded apartment). When the job cannot be queued, leaves error information on the
 // calling thread and returns its code: HRESULT_FROM_WIN32(ERROR_TOO_MANY_TCBS) when no worker
 // thread could be started.
-HRESULT queue_work(std::function<void()> job);
+[[nodiscard]] HRESULT queue_work(std::function<void()> job);
 
 // Starts an operation whose outcome `work` computes on a worker thread. An exception from the
 // work ends the operation with E_OUTOFMEMORY for std::bad_alloc and E_FAIL otherwise.
-template <class T, class Work> HRESULT start_operation(Work work, IAsyncOperation<T>** out) {
+template <class T, class Work>
+[[nodiscard]] HRESULT start_operation(Work work, IAsyncOperation<T>** out) {
     RETURN_IF_NULL_POINTER(out);
     *out = nullptr;
     return catch_hresult([&]() -> HRESULT {

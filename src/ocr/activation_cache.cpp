@@ -70,8 +70,10 @@ base::Result<com_ptr<IUnknown>, RecognitionError> activation_factory(std::string
         // multi-threaded apartment alive from now on (the token is never released) and retry.
         (void)RecognitionError::from_hresult(hr);
         CO_MTA_USAGE_COOKIE cookie = nullptr;
-        CoIncrementMTAUsage(&cookie);
-        hr = RoGetActivationFactory(name.get(), iid, factory.put_void());
+        // Without the apartment the retry would fail the same way, so the first error stands.
+        if (SUCCEEDED(CoIncrementMTAUsage(&cookie))) {
+            hr = RoGetActivationFactory(name.get(), iid, factory.put_void());
+        }
     }
     if (SUCCEEDED(hr) && factory) {
         return factory;

@@ -72,7 +72,8 @@ wait_async_operation(winrt::IAsyncOperation<T>* operation) {
         }
         // The operation holds its own reference to the handler for as long as it needs it.
         handler.reset();
-        winrt::WaitForSingleObject(event, winrt::INFINITE);
+        // A wait on a valid event without a time limit ends only when the event is signalled.
+        (void)winrt::WaitForSingleObject(event, winrt::INFINITE);
         winrt::CloseHandle(event);
     }
     winrt::com_ptr<T> result;
