@@ -16,16 +16,13 @@ shell::acl::Catalogue build_permission_catalogue() {
     return catalogue;
 }
 
-std::expected<shell::acl::Store, std::string> make_access_control_store() {
+base::Result<shell::acl::Store, std::string> make_access_control_store() {
     shell::acl::Catalogue catalogue = build_permission_catalogue();
     const shell::acl::Capability capabilities[] = {main_capability()};
-    auto resolved = shell::acl::resolve(catalogue, capabilities);
-    if (!resolved) {
-        return std::unexpected(resolved.error());
-    }
+    shell::acl::Resolved resolved = TRY(shell::acl::resolve(catalogue, capabilities));
     // The program's own commands from its own pages pass without a look-up.
-    resolved->app_command_check = false;
-    return shell::acl::Store{std::move(catalogue), std::move(*resolved)};
+    resolved.app_command_check = false;
+    return shell::acl::Store{std::move(catalogue), std::move(resolved)};
 }
 
 shell::acl::Store build_access_control_store() {

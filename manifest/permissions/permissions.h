@@ -3,7 +3,8 @@
 
 #include "shell/acl.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <string>
 
 namespace scribolt {
@@ -13,7 +14,7 @@ namespace scribolt {
 shell::acl::Capability main_capability();
 
 // The catalogue and the capability resolved over it; the error text when resolving fails.
-std::expected<shell::acl::Store, std::string> make_access_control_store();
+base::Result<shell::acl::Store, std::string> make_access_control_store();
 
 // As make_access_control_store, for the application context, whose building has no error
 // result: a failure is a fatal stop ("called `Result::unwrap()` on an `Err` value: ..."),

@@ -18,7 +18,7 @@ struct Target {
     std::vector<Pattern> webviews;
 };
 
-std::expected<std::vector<Pattern>, std::string>
+base::Result<std::vector<Pattern>, std::string>
 compile_all(const std::vector<std::string>& sources) {
     std::vector<Pattern> patterns;
     patterns.reserve(sources.size());
@@ -32,26 +32,15 @@ compile_all(const std::vector<std::string>& sources) {
     return patterns;
 }
 
-std::expected<Target, std::string> compile_target(const Capability& capability) {
+base::Result<Target, std::string> compile_target(const Capability& capability) {
     Target target;
-    auto windows = compile_all(capability.windows);
-    if (!windows) {
-        return std::unexpected(windows.error());
-    }
-    auto webviews = compile_all(capability.webviews);
-    if (!webviews) {
-        return std::unexpected(webviews.error());
-    }
-    auto remote = compile_all(capability.remote);
-    if (!remote) {
-        return std::unexpected(remote.error());
-    }
-    target.windows = std::move(*windows);
-    target.webviews = std::move(*webviews);
+    target.windows = TRY(compile_all(capability.windows));
+    target.webviews = TRY(compile_all(capability.webviews));
+    std::vector<Pattern> remote = TRY(compile_all(capability.remote));
     if (capability.local) {
         target.contexts.push_back(ExecutionContext{true, std::nullopt});
     }
-    for (Pattern& url : *remote) {
+    for (Pattern& url : remote) {
         target.contexts.push_back(ExecutionContext{false, std::move(url)});
     }
     return target;
@@ -70,19 +59,13 @@ class Resolver {
 public:
     explicit Resolver(const Catalogue& catalogue) : catalogue_(catalogue) {}
 
-    std::expected<void, std::string> grant(const Capability& capability) {
-        auto target = compile_target(capability);
-        if (!target) {
-            return std::unexpected(target.error());
-        }
+    base::Result<void, std::string> grant(const Capability& capability) {
+        Target target = TRY(compile_target(capability));
         for (const Grant& g : capability.grants) {
-            auto done = expand(g.service, g.identifier,
-                               [&](const std::string& service, const PermissionEntry& permission) {
-                                   add(*target, g, service, permission);
-                               });
-            if (!done) {
-                return done;
-            }
+            TRY(expand(g.service, g.identifier,
+                       [&](const std::string& service, const PermissionEntry& permission) {
+                           add(target, g, service, permission);
+                       }));
         }
         return {};
     }
@@ -95,8 +78,8 @@ private:
     // Calls visit for every permission entry that the identifier stands for, sets expanded in
     // member order. The chain of sets being expanded is kept so that a set which contains
     // itself, directly or through others, is an error rather than endless recursion.
-    std::expected<void, std::string> expand(const std::string& service,
-                                            const std::string& identifier, const Visit& visit) {
+    base::Result<void, std::string> expand(const std::string& service,
+                                           const std::string& identifier, const Visit& visit) {
         const auto manifest = catalogue_.find(service);
         if (manifest == catalogue_.end()) {
             return std::unexpected("unknown service manifest \"" + service + "\"");
@@ -230,19 +213,16 @@ std::string command_key(std::string_view service, std::string_view command) {
     return key;
 }
 
-std::expected<Resolved, std::string> resolve(const Catalogue& catalogue,
-                                             std::span<const Capability> capabilities) {
+base::Result<Resolved, std::string> resolve(const Catalogue& catalogue,
+                                            std::span<const Capability> capabilities) {
     Resolver resolver(catalogue);
     for (const Capability& capability : capabilities) {
-        auto done = resolver.grant(capability);
-        if (!done) {
-            return std::unexpected(done.error());
-        }
+        TRY(resolver.grant(capability));
     }
     return resolver.take();
 }
 
-std::expected<Admission, std::string> check(const Store& store, const CallSite& call) {
+base::Result<Admission, std::string> check(const Store& store, const CallSite& call) {
     const std::string_view name = call.command;
     auto result = lookup(store.resolved, call);
 

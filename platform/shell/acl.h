@@ -7,10 +7,11 @@
 
 #include "acl_pattern.h"
 
+#include "base/result.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <expected>
 #include <map>
 #include <optional>
 #include <span>
@@ -128,8 +129,8 @@ std::string command_key(std::string_view service, std::string_view command);
 // permission without commands adds its scope entries to its service's global scope record.
 // Fails on a grant or member that names nothing in the catalogue, a set that contains itself,
 // and a label or URL pattern that does not compile.
-std::expected<Resolved, std::string> resolve(const Catalogue& catalogue,
-                                             std::span<const Capability> capabilities);
+base::Result<Resolved, std::string> resolve(const Catalogue& catalogue,
+                                            std::span<const Capability> capabilities);
 
 // ---------------------------------------------------------------------------------------------
 // The store and the check.
@@ -166,7 +167,7 @@ inline constexpr std::string_view channel_fetch_command = "plugin:__MIREL_CHANNE
 
 // Passes or refuses one call; a refusal carries the text the page's call is rejected with,
 // "Command <name> not allowed by ACL".
-std::expected<Admission, std::string> check(const Store& store, const CallSite& call);
+base::Result<Admission, std::string> check(const Store& store, const CallSite& call);
 
 // The text a call is refused with when the service or the router that the check sent it to
 // has no such command: "Command <command> not found".

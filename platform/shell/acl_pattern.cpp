@@ -7,7 +7,7 @@ std::string to_string(const PatternError& error) {
            error.message;
 }
 
-std::expected<Pattern, PatternError> Pattern::compile(std::string_view text) {
+base::Result<Pattern, PatternError> Pattern::compile(std::string_view text) {
     Pattern pattern;
     pattern.source_ = std::string(text);
     std::size_t i = 0;

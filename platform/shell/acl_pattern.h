@@ -7,8 +7,9 @@
 // character, so that Windows-style and POSIX paths read the same.
 #pragma once
 
+#include "base/result.h"
+
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ std::string to_string(const PatternError& error);
 class Pattern {
 public:
     // Compiles the text once; matching afterwards never fails.
-    static std::expected<Pattern, PatternError> compile(std::string_view text);
+    static base::Result<Pattern, PatternError> compile(std::string_view text);
 
     const std::string& source() const { return source_; }
 

@@ -60,7 +60,7 @@ std::string describe_value(const Json& value) {
     return "unit value";
 }
 
-std::expected<std::string, std::string>
+base::Result<std::string, std::string>
 read_string_argument(const Payload& body, std::string_view command, std::string_view key) {
     const Json* json = std::get_if<Json>(&body);
     if (!json) {

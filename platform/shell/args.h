@@ -4,7 +4,8 @@
 
 #include "invoke.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ namespace shell {
 // receives: "invalid args `key` for command `command`: " and the reason (a missing key, a raw
 // byte payload instead of a JSON object, or a value of another type). A body that is JSON but not
 // an object has no keys, so it reads as a missing key.
-std::expected<std::string, std::string>
+base::Result<std::string, std::string>
 read_string_argument(const Payload& body, std::string_view command, std::string_view key);
 
 // How the reason of a type mismatch names a JSON value: "unit value", "sequence", "map",

@@ -139,7 +139,7 @@ void default_asset_log(AssetLogLevel level, std::string_view message) {
     std::cerr << "[error] " << message << '\n';
 }
 
-std::expected<ResolvedAsset, AssetNotFound>
+base::Result<ResolvedAsset, AssetNotFound>
 resolve_asset(const Assets& assets, std::string_view request_path, const AssetLogSink& log) {
     if (request_path.ends_with('/')) {
         request_path.remove_suffix(1);

@@ -4,8 +4,9 @@
 
 #include "assets.h"
 
+#include "base/result.h"
+
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ void default_asset_log(AssetLogLevel level, std::string_view message);
 // Resolves a request path such as "/", "/_app/version.json" or "/some%20page/". A path that
 // names no file falls back to the path with ".html", then with "/index.html", then to
 // "index.html"; each miss is logged at debug level and a final miss as an error.
-std::expected<ResolvedAsset, AssetNotFound>
+base::Result<ResolvedAsset, AssetNotFound>
 resolve_asset(const Assets& assets, std::string_view request_path,
               const AssetLogSink& log = default_asset_log);
 

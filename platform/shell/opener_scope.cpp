@@ -26,8 +26,8 @@ Verdict judge(const acl::ScopeEntry& entry, std::string_view url) {
 
 } // namespace
 
-std::expected<void, std::string> admits_url(std::span<const acl::ScopeRecord* const> command_scopes,
-                                            const acl::ScopeRecord* global, std::string_view url) {
+base::Result<void, std::string> admits_url(std::span<const acl::ScopeRecord* const> command_scopes,
+                                           const acl::ScopeRecord* global, std::string_view url) {
     std::vector<const acl::ScopeRecord*> records(command_scopes.begin(), command_scopes.end());
     records.push_back(global);
     bool allowed = false;

@@ -8,7 +8,8 @@
 
 #include "acl.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ namespace shell {
 
 // On refusal the call's error text, "Not allowed to open url " followed by the address as
 // given.
-std::expected<void, std::string> admits_url(std::span<const acl::ScopeRecord* const> command_scopes,
-                                            const acl::ScopeRecord* global, std::string_view url);
+base::Result<void, std::string> admits_url(std::span<const acl::ScopeRecord* const> command_scopes,
+                                           const acl::ScopeRecord* global, std::string_view url);
 
 } // namespace shell

@@ -11,8 +11,8 @@ using CO_MTA_USAGE_COOKIE = MtaUsageCookie*;
 
 // Keeps the multi-threaded apartment alive for the whole process until the matching decrement;
 // threads that never joined an apartment may then activate classes.
-HRESULT CoIncrementMTAUsage(CO_MTA_USAGE_COOKIE* cookie);
-HRESULT CoDecrementMTAUsage(CO_MTA_USAGE_COOKIE cookie);
+[[nodiscard]] HRESULT CoIncrementMTAUsage(CO_MTA_USAGE_COOKIE* cookie);
+[[nodiscard]] HRESULT CoDecrementMTAUsage(CO_MTA_USAGE_COOKIE cookie);
 
 // Whether the calling thread may activate classes.
 bool thread_can_activate();

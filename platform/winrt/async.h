@@ -5,6 +5,7 @@
 
 #include "com.h"
 #include "error_info.h"
+#include "hresult.h"
 
 #include <cstdint>
 #include <functional>
@@ -81,9 +82,7 @@ public:
     }
 
     HRESULT put_Completed(IAsyncOperationCompletedHandler<T>* handler) noexcept override {
-        if (!handler) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(handler);
         std::unique_lock lock(mutex_);
         if (state_ == State::Closed) {
             return report_error(E_ILLEGAL_METHOD_CALL);
@@ -105,9 +104,7 @@ public:
     }
 
     HRESULT get_Completed(IAsyncOperationCompletedHandler<T>** handler) noexcept override {
-        if (!handler) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(handler);
         std::lock_guard lock(mutex_);
         if (state_ == State::Closed) {
             *handler = nullptr;
@@ -118,9 +115,7 @@ public:
     }
 
     HRESULT GetResults(T** results) noexcept override {
-        if (!results) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(results);
         std::lock_guard lock(mutex_);
         switch (state_) {
         case State::Completed:
@@ -143,9 +138,7 @@ public:
     }
 
     HRESULT get_Id(std::uint32_t* id) noexcept override {
-        if (!id) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(id);
         std::lock_guard lock(mutex_);
         if (state_ == State::Closed) {
             return report_error(E_ILLEGAL_METHOD_CALL);
@@ -155,9 +148,7 @@ public:
     }
 
     HRESULT get_Status(AsyncStatus* status) noexcept override {
-        if (!status) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(status);
         std::lock_guard lock(mutex_);
         if (state_ == State::Closed) {
             return report_error(E_ILLEGAL_METHOD_CALL);
@@ -167,9 +158,7 @@ public:
     }
 
     HRESULT get_ErrorCode(HRESULT* code) noexcept override {
-        if (!code) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(code);
         std::lock_guard lock(mutex_);
         if (state_ == State::Closed) {
             return report_error(E_ILLEGAL_METHOD_CALL);
@@ -261,41 +250,32 @@ template <class T> struct AsyncOutcome {
 // multi-threaded apartment). When the job cannot be queued, leaves error information on the
 // calling thread and returns its code: HRESULT_FROM_WIN32(ERROR_TOO_MANY_TCBS) when no worker
 // thread could be started.
-HRESULT queue_work(std::function<void()> job);
+[[nodiscard]] HRESULT queue_work(std::function<void()> job);
 
 // Starts an operation whose outcome `work` computes on a worker thread. An exception from the
 // work ends the operation with E_OUTOFMEMORY for std::bad_alloc and E_FAIL otherwise.
-template <class T, class Work> HRESULT start_operation(Work work, IAsyncOperation<T>** out) {
-    if (!out) {
-        return report_error(E_POINTER);
-    }
+template <class T, class Work>
+[[nodiscard]] HRESULT start_operation(Work work, IAsyncOperation<T>** out) {
+    RETURN_IF_NULL_POINTER(out);
     *out = nullptr;
-    com_ptr<AsyncOperation<T>> op;
-    try {
-        op = make_object<AsyncOperation<T>>();
-        const HRESULT queued = queue_work([op, work = std::move(work)]() mutable {
+    return catch_hresult([&]() -> HRESULT {
+        auto op = make_object<AsyncOperation<T>>();
+        RETURN_IF_FAILED(queue_work([op, work = std::move(work)]() mutable {
             AsyncOutcome<T> outcome;
             try {
                 outcome = work();
-            } catch (const std::bad_alloc&) {
-                outcome = AsyncOutcome<T>::failure(E_OUTOFMEMORY);
             } catch (...) {
-                outcome = AsyncOutcome<T>::failure(E_FAIL);
+                outcome = AsyncOutcome<T>::failure(hresult_from_caught_exception());
             }
             if (SUCCEEDED(outcome.code)) {
                 op->complete(std::move(outcome.result));
             } else {
                 op->fail(outcome.code, make_error_info(outcome.code, outcome.restricted));
             }
-        });
-        if (FAILED(queued)) {
-            return queued;
-        }
-    } catch (const std::bad_alloc&) {
-        return report_error(E_OUTOFMEMORY);
-    }
-    *out = op.detach();
-    return S_OK;
+        }));
+        *out = op.detach();
+        return S_OK;
+    });
 }
 
 } // namespace winrt

@@ -13,23 +13,17 @@ public:
     explicit SoftwareBitmap(tess::Image image) : image_(std::move(image)) {}
 
     HRESULT get_BitmapPixelFormat(BitmapPixelFormat* format) noexcept override {
-        if (!format) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(format);
         *format = BitmapPixelFormat::Bgra8;
         return S_OK;
     }
     HRESULT get_PixelWidth(std::int32_t* width) noexcept override {
-        if (!width) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(width);
         *width = static_cast<std::int32_t>(image_.width);
         return S_OK;
     }
     HRESULT get_PixelHeight(std::int32_t* height) noexcept override {
-        if (!height) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(height);
         *height = static_cast<std::int32_t>(image_.height);
         return S_OK;
     }
@@ -86,16 +80,12 @@ public:
         : stream_(std::move(stream)), header_(header) {}
 
     HRESULT get_PixelWidth(std::uint32_t* width) noexcept override {
-        if (!width) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(width);
         *width = header_.width;
         return S_OK;
     }
     HRESULT get_PixelHeight(std::uint32_t* height) noexcept override {
-        if (!height) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(height);
         *height = header_.height;
         return S_OK;
     }

@@ -2,6 +2,7 @@
 
 #include "message_table.h"
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -19,6 +20,8 @@ struct ThreadError {
 };
 thread_local ThreadError thread_error;
 
+// Its methods return their codes without leaving error information (so without the layer's
+// null-pointer helper, which leaves some): reading an error must not replace the error being read.
 class ErrorInfo final : public Implements<IErrorInfo, IRestrictedErrorInfo, IAgileObject> {
 public:
     ErrorInfo(HRESULT code, std::u16string description, std::u16string restricted)
@@ -69,9 +72,9 @@ std::u16string system_text(HRESULT code) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<std::uint32_t>(code), 0, reinterpret_cast<char16_t*>(&text), 0,
         nullptr);
-    std::u16string out(text ? text : u"", length);
-    LocalFree(text);
-    return out;
+    // The block goes back even when there is no memory for the copy.
+    const std::unique_ptr<char16_t, void* (*)(void*)> block(text, LocalFree);
+    return std::u16string(text ? text : u"", length);
 }
 
 } // namespace

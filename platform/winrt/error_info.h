@@ -27,14 +27,15 @@ struct IRestrictedErrorInfo : IUnknown {
 HRESULT SetErrorInfo(std::uint32_t reserved, IErrorInfo* info);
 // Takes the calling thread's error information, leaving none behind; S_FALSE and null when
 // there is none.
-HRESULT GetErrorInfo(std::uint32_t reserved, IErrorInfo** info);
+[[nodiscard]] HRESULT GetErrorInfo(std::uint32_t reserved, IErrorInfo** info);
 
 // An error-information object for `code`: its description is the system's text for the code,
 // its restricted description `restricted` (possibly empty).
-com_ptr<IErrorInfo> make_error_info(HRESULT code, std::u16string_view restricted = {});
+[[nodiscard]] com_ptr<IErrorInfo> make_error_info(HRESULT code,
+                                                  std::u16string_view restricted = {});
 
 // Leaves error information for `code` on the calling thread and returns the code, so that a
 // failing method can end with `return report_error(hr)`.
-HRESULT report_error(HRESULT code, std::u16string_view restricted = {});
+[[nodiscard]] HRESULT report_error(HRESULT code, std::u16string_view restricted = {});
 
 } // namespace winrt

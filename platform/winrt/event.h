@@ -17,11 +17,12 @@ constexpr std::uint32_t WAIT_FAILED = 0xFFFFFFFF;
 // Creates an unnamed event; null with the thread's last error set when it cannot. Only manual
 // reset events are offered, and names are refused (ERROR_INVALID_PARAMETER): nothing here needs
 // an auto-reset or shared event.
-HANDLE CreateEventW(void* security, bool manual_reset, bool initial_state, const char16_t* name);
+[[nodiscard]] HANDLE CreateEventW(void* security, bool manual_reset, bool initial_state,
+                                  const char16_t* name);
 bool SetEvent(HANDLE event);
 bool ResetEvent(HANDLE event);
 // Waits until the event is signalled or `milliseconds` have passed (INFINITE: no limit).
-std::uint32_t WaitForSingleObject(HANDLE event, std::uint32_t milliseconds);
+[[nodiscard]] std::uint32_t WaitForSingleObject(HANDLE event, std::uint32_t milliseconds);
 // Closing is safe while another thread is still inside SetEvent on the same event: the object
 // lives until the last call that uses it has returned.
 bool CloseHandle(HANDLE event);

@@ -140,7 +140,8 @@ HRESULT WindowsDeleteStringBuffer(HSTRING_BUFFER buffer) {
 }
 
 HString::HString(const HString& other) {
-    WindowsDuplicateString(other.handle_, &handle_);
+    // Duplicating takes a reference and fails only without an out-parameter.
+    (void)WindowsDuplicateString(other.handle_, &handle_);
 }
 
 HString HString::from(std::u16string_view units) {

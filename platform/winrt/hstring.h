@@ -17,9 +17,10 @@ struct HStringBuffer;
 using HSTRING_BUFFER = HStringBuffer*;
 
 // Copies `length` units into a new string; an empty text gives the null handle.
-HRESULT WindowsCreateString(const char16_t* units, std::uint32_t length, HSTRING* out);
+[[nodiscard]] HRESULT WindowsCreateString(const char16_t* units, std::uint32_t length,
+                                          HSTRING* out);
 // Takes another reference to the same block.
-HRESULT WindowsDuplicateString(HSTRING string, HSTRING* out);
+[[nodiscard]] HRESULT WindowsDuplicateString(HSTRING string, HSTRING* out);
 HRESULT WindowsDeleteString(HSTRING string);
 std::uint32_t WindowsGetStringLen(HSTRING string);
 // The units, terminated by a zero unit; the empty text for the null handle. `length` may be null.
@@ -27,11 +28,12 @@ const char16_t* WindowsGetStringRawBuffer(HSTRING string, std::uint32_t* length)
 
 // Allocates one block with room for `capacity` units and the terminator and hands out the units
 // to fill in. Zero capacity is refused: the empty text needs no block.
-HRESULT WindowsPreallocateStringBuffer(std::uint32_t capacity, char16_t** units,
-                                       HSTRING_BUFFER* out);
+[[nodiscard]] HRESULT WindowsPreallocateStringBuffer(std::uint32_t capacity, char16_t** units,
+                                                     HSTRING_BUFFER* out);
 // Turns a filled buffer into a string of its first `length` units (at most the capacity) and
 // terminates it. A length of zero frees the block and gives the null handle.
-HRESULT WindowsPromoteStringBuffer(HSTRING_BUFFER buffer, std::uint32_t length, HSTRING* out);
+[[nodiscard]] HRESULT WindowsPromoteStringBuffer(HSTRING_BUFFER buffer, std::uint32_t length,
+                                                 HSTRING* out);
 HRESULT WindowsDeleteStringBuffer(HSTRING_BUFFER buffer);
 
 // Owns one reference to a platform string.
@@ -75,6 +77,6 @@ std::u16string utf8_to_utf16(std::string_view text);
 // UTF-16 to UTF-8, every unpaired surrogate becoming U+FFFD.
 std::string utf16_to_utf8(std::u16string_view units);
 // UTF-16 to UTF-8; false when the units hold an unpaired surrogate.
-bool utf16_to_utf8_strict(std::u16string_view units, std::string& out);
+[[nodiscard]] bool utf16_to_utf8_strict(std::u16string_view units, std::string& out);
 
 } // namespace winrt

@@ -1,4 +1,5 @@
 #include "activation.h"
+#include "hresult.h"
 #include "ocr.h"
 
 #include <string>
@@ -12,9 +13,7 @@ public:
     explicit OcrResult(HString text) : text_(std::move(text)) {}
 
     HRESULT get_Text(HSTRING* text) noexcept override {
-        if (!text) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(text);
         return WindowsDuplicateString(text_.get(), text);
     }
 
@@ -28,24 +27,26 @@ public:
 
     HRESULT RecognizeAsync(ISoftwareBitmap* bitmap,
                            IAsyncOperation<IOcrResult>** operation) noexcept override {
-        if (!operation) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(operation);
         *operation = nullptr;
         auto pixels = com_ptr<ISoftwareBitmap>::copy(bitmap).try_as<IBitmapPixels>();
         if (!pixels) {
             return report_error(E_INVALIDARG);
         }
-        using Outcome = AsyncOutcome<IOcrResult>;
-        return start_operation<IOcrResult>(
-            [pixels, languages = languages_]() -> Outcome {
-                auto text = tess::recognize(pixels->Pixels(), languages);
-                if (!text) {
-                    return Outcome::failure(text.error());
-                }
-                return Outcome::success(make_ocr_result(utf8_to_utf16(*text)));
-            },
-            operation);
+        // The work gets its own copy of the languages, made here: a copy that fails for want of
+        // memory must end as E_OUTOFMEMORY, not escape this method.
+        return catch_hresult([&] {
+            using Outcome = AsyncOutcome<IOcrResult>;
+            return start_operation<IOcrResult>(
+                [pixels, languages = languages_]() -> Outcome {
+                    auto text = tess::recognize(pixels->Pixels(), languages);
+                    if (!text) {
+                        return Outcome::failure(text.error());
+                    }
+                    return Outcome::success(make_ocr_result(utf8_to_utf16(*text)));
+                },
+                operation);
+        });
     }
 
 private:
@@ -63,21 +64,15 @@ public:
     }
 
     HRESULT TryCreateFromUserProfileLanguages(IOcrEngine** engine) noexcept override {
-        if (!engine) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(engine);
         *engine = nullptr;
-        try {
+        return catch_hresult([&] {
             std::vector<std::string> languages = tess::user_profile_languages();
             if (!languages.empty()) {
                 *engine = make_object<OcrEngine>(std::move(languages)).detach();
             }
             return S_OK;
-        } catch (const std::bad_alloc&) {
-            return report_error(E_OUTOFMEMORY);
-        } catch (...) {
-            return report_error(E_FAIL);
-        }
+        });
     }
 };
 

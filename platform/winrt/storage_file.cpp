@@ -1,5 +1,6 @@
 #include "activation.h"
 #include "error_info.h"
+#include "hresult.h"
 #include "storage.h"
 
 #include <dirent.h>
@@ -30,16 +31,12 @@ public:
     ~FileStream() override { ::close(fd_); }
 
     HRESULT get_Size(std::uint64_t* size) noexcept override {
-        if (!size) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(size);
         *size = size_;
         return S_OK;
     }
     HRESULT get_Position(std::uint64_t* position) noexcept override {
-        if (!position) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(position);
         std::lock_guard lock(mutex_);
         *position = position_;
         return S_OK;
@@ -50,16 +47,12 @@ public:
         return S_OK;
     }
     HRESULT get_CanRead(bool* value) noexcept override {
-        if (!value) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(value);
         *value = true;
         return S_OK;
     }
     HRESULT get_CanWrite(bool* value) noexcept override {
-        if (!value) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(value);
         *value = false;
         return S_OK;
     }
@@ -100,49 +93,51 @@ public:
 
     HRESULT OpenAsync(FileAccessMode mode,
                       IAsyncOperation<IRandomAccessStream>** operation) noexcept override {
-        if (!operation) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(operation);
         *operation = nullptr;
         if (mode != FileAccessMode::Read) {
             return report_error(E_INVALIDARG);
         }
-        using Outcome = AsyncOutcome<IRandomAccessStream>;
-        return start_operation<IRandomAccessStream>(
-            [path = path_]() -> Outcome {
-                int fd = -1;
-                // Without O_NONBLOCK, opening a pipe that has no writer would block this worker
-                // for ever; only regular files are read past the check below.
-                do {
-                    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-                } while (fd < 0 && errno == EINTR);
-                if (fd < 0) {
-                    return Outcome::failure(file_error_from_errno(errno, true));
-                }
-                struct stat st {};
-                if (::fstat(fd, &st) != 0) {
-                    const int error = errno;
-                    ::close(fd);
-                    return Outcome::failure(file_error_from_errno(error, true));
-                }
-                if (S_ISDIR(st.st_mode)) {
-                    ::close(fd);
-                    return Outcome::failure(E_INVALIDARG, std::u16string(is_folder));
-                }
-                // A pipe or a device has no end to read to (think of /dev/zero).
-                if (!S_ISREG(st.st_mode)) {
-                    ::close(fd);
-                    return Outcome::failure(E_INVALIDARG, std::u16string(not_regular));
-                }
-                try {
-                    return Outcome::success(
-                        make_object<FileStream>(fd, static_cast<std::uint64_t>(st.st_size)));
-                } catch (...) {
-                    ::close(fd);
-                    throw;
-                }
-            },
-            operation);
+        // The work gets its own copy of the path, made here: a copy that fails for want of
+        // memory must end as E_OUTOFMEMORY, not escape this method.
+        return catch_hresult([&] {
+            using Outcome = AsyncOutcome<IRandomAccessStream>;
+            return start_operation<IRandomAccessStream>(
+                [path = path_]() -> Outcome {
+                    int fd = -1;
+                    // Without O_NONBLOCK, opening a pipe that has no writer would block this worker
+                    // for ever; only regular files are read past the check below.
+                    do {
+                        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                    } while (fd < 0 && errno == EINTR);
+                    if (fd < 0) {
+                        return Outcome::failure(file_error_from_errno(errno, true));
+                    }
+                    struct stat st {};
+                    if (::fstat(fd, &st) != 0) {
+                        const int error = errno;
+                        ::close(fd);
+                        return Outcome::failure(file_error_from_errno(error, true));
+                    }
+                    if (S_ISDIR(st.st_mode)) {
+                        ::close(fd);
+                        return Outcome::failure(E_INVALIDARG, std::u16string(is_folder));
+                    }
+                    // A pipe or a device has no end to read to (think of /dev/zero).
+                    if (!S_ISREG(st.st_mode)) {
+                        ::close(fd);
+                        return Outcome::failure(E_INVALIDARG, std::u16string(not_regular));
+                    }
+                    try {
+                        return Outcome::success(
+                            make_object<FileStream>(fd, static_cast<std::uint64_t>(st.st_size)));
+                    } catch (...) {
+                        ::close(fd);
+                        throw;
+                    }
+                },
+                operation);
+        });
     }
 
 private:
@@ -266,12 +261,10 @@ public:
 
     HRESULT GetFileFromPathAsync(HSTRING path,
                                  IAsyncOperation<IStorageFile>** operation) noexcept override {
-        if (!operation) {
-            return report_error(E_POINTER);
-        }
+        RETURN_IF_NULL_POINTER(operation);
         *operation = nullptr;
-        std::string utf8;
-        try {
+        return catch_hresult([&]() -> HRESULT {
+            std::string utf8;
             std::uint32_t length = 0;
             const char16_t* units = WindowsGetStringRawBuffer(path, &length);
             // A name with an unpaired surrogate or a zero unit cannot name a POSIX file.
@@ -279,33 +272,32 @@ public:
                 utf8.find('\0') != std::string::npos) {
                 return report_error(E_INVALIDARG);
             }
-        } catch (const std::bad_alloc&) {
-            return report_error(E_OUTOFMEMORY);
-        }
-        using Outcome = AsyncOutcome<IStorageFile>;
-        return start_operation<IStorageFile>(
-            [path = std::move(utf8)]() -> Outcome {
-                if (path.empty() || path.front() != '/') {
-                    return Outcome::failure(E_INVALIDARG, std::u16string(not_absolute));
-                }
-                struct stat st {};
-                if (::stat(path.c_str(), &st) != 0) {
-                    const int error = errno;
-                    // The path was made from a name that is not valid UTF-8, with its invalid
-                    // bytes replaced: the file exists, but no text can name it.
-                    if (error == ENOENT && names_unrepresentable_file(path)) {
-                        return Outcome::failure(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
-                                                std::u16string(not_representable));
+            using Outcome = AsyncOutcome<IStorageFile>;
+            return start_operation<IStorageFile>(
+                [path = std::move(utf8)]() -> Outcome {
+                    if (path.empty() || path.front() != '/') {
+                        return Outcome::failure(E_INVALIDARG, std::u16string(not_absolute));
                     }
-                    return Outcome::failure(file_error_from_errno(
-                        error, error == ENOENT && parent_folder_exists(path)));
-                }
-                if (S_ISDIR(st.st_mode)) {
-                    return Outcome::failure(E_INVALIDARG, std::u16string(is_folder));
-                }
-                return Outcome::success(make_object<StorageFile>(path));
-            },
-            operation);
+                    struct stat st {};
+                    if (::stat(path.c_str(), &st) != 0) {
+                        const int error = errno;
+                        // The path was made from a name that is not valid UTF-8, with its invalid
+                        // bytes replaced: the file exists, but no text can name it.
+                        if (error == ENOENT && names_unrepresentable_file(path)) {
+                            return Outcome::failure(
+                                HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
+                                std::u16string(not_representable));
+                        }
+                        return Outcome::failure(file_error_from_errno(
+                            error, error == ENOENT && parent_folder_exists(path)));
+                    }
+                    if (S_ISDIR(st.st_mode)) {
+                        return Outcome::failure(E_INVALIDARG, std::u16string(is_folder));
+                    }
+                    return Outcome::success(make_object<StorageFile>(path));
+                },
+                operation);
+        });
     }
 };
 

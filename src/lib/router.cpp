@@ -4,6 +4,7 @@
 
 #include "shell/task_runtime.h"
 
+#include <string>
 #include <string_view>
 
 namespace scribolt {
@@ -14,9 +15,17 @@ bool command_router(shell::Invoke call) {
         return false;
     }
     // The task owns the call from here on and answers it itself; nobody waits for it, and
-    // dropping the handle does not cancel it.
-    (void)shell::spawn(
+    // dropping the handle does not cancel it. The router keeps its own copy of the reply
+    // channel, to answer the call when the task cannot start: the call is then rejected with
+    // the reason, and the page's promise does not wait for ever.
+    const shell::ReplyChannel reply = call.reply;
+    auto started = shell::try_spawn(
         [call = std::move(call)]() mutable { extract_text_command(std::move(call)); });
+    if (!started) {
+        reply.resolve(shell::InvokeResponse::failure(
+            shell::Json("the command extract_text could not start: " +
+                        std::string(shell::to_string(started.error())))));
+    }
     return true;
 }
 

@@ -37,7 +37,7 @@ void NativeThread::join() {
     }
 }
 
-std::expected<NativeThread, NativeThread::Error>
+base::Result<NativeThread, NativeThread::Error>
 NativeThread::spawn(std::string name, std::size_t stack_size, Body body) {
     auto state = std::make_unique<State>();
     state->body = [name = std::move(name), body = std::move(body)] {

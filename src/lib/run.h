@@ -4,8 +4,9 @@
 #include "shell/app.h"
 #include "shell/context.h"
 
+#include "base/result.h"
+
 #include <cstddef>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,8 +21,8 @@ public:
     };
     using Body = std::function<void()>;
 
-    static std::expected<NativeThread, Error> spawn(std::string name, std::size_t stack_size,
-                                                    Body body);
+    static base::Result<NativeThread, Error> spawn(std::string name, std::size_t stack_size,
+                                                   Body body);
     NativeThread(NativeThread&&) noexcept;
     NativeThread& operator=(NativeThread&&) = delete;
     ~NativeThread();
@@ -40,10 +41,10 @@ std::string debug_form(const NativeThread::Error& error);
 // The steps of start-up that tests replace to reach the fatal stops.
 struct StartupSteps {
     std::function<shell::Context(std::unique_ptr<shell::Assets>)> build_context;
-    std::function<std::expected<NativeThread, NativeThread::Error>(std::string, std::size_t,
-                                                                   NativeThread::Body)>
+    std::function<base::Result<NativeThread, NativeThread::Error>(std::string, std::size_t,
+                                                                  NativeThread::Body)>
         spawn_thread;
-    std::function<std::expected<shell::AppPtr, shell::Error>(shell::Builder, shell::Context)> build;
+    std::function<base::Result<shell::AppPtr, shell::Error>(shell::Builder, shell::Context)> build;
     std::function<void(shell::AppPtr)> run_app;
     std::function<std::unique_ptr<shell::Assets>()> assets;
 };

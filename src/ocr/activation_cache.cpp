@@ -60,21 +60,20 @@ com_ptr<IUnknown> factory_from_library(std::u16string_view class_name, const GUI
     return nullptr;
 }
 
-std::expected<com_ptr<IUnknown>, RecognitionError> activation_factory(std::string_view class_name,
-                                                                      const GUID& iid) {
-    auto name = to_platform_string(class_name);
-    if (!name) {
-        return std::unexpected(std::move(name.error()));
-    }
+base::Result<com_ptr<IUnknown>, RecognitionError> activation_factory(std::string_view class_name,
+                                                                     const GUID& iid) {
+    const HString name = TRY(to_platform_string(class_name));
     com_ptr<IUnknown> factory;
-    HRESULT hr = RoGetActivationFactory(name->get(), iid, factory.put_void());
+    HRESULT hr = RoGetActivationFactory(name.get(), iid, factory.put_void());
     if (hr == CO_E_NOTINITIALIZED) {
         // This thread belongs to no apartment and none is alive yet: keep the process's
         // multi-threaded apartment alive from now on (the token is never released) and retry.
         (void)RecognitionError::from_hresult(hr);
         CO_MTA_USAGE_COOKIE cookie = nullptr;
-        CoIncrementMTAUsage(&cookie);
-        hr = RoGetActivationFactory(name->get(), iid, factory.put_void());
+        // Without the apartment the retry would fail the same way, so the first error stands.
+        if (SUCCEEDED(CoIncrementMTAUsage(&cookie))) {
+            hr = RoGetActivationFactory(name.get(), iid, factory.put_void());
+        }
     }
     if (SUCCEEDED(hr) && factory) {
         return factory;
@@ -82,7 +81,7 @@ std::expected<com_ptr<IUnknown>, RecognitionError> activation_factory(std::strin
     // The error of the activation call stands unless a library supplies the class.
     RecognitionError error =
         FAILED(hr) ? RecognitionError::from_hresult(hr) : RecognitionError::empty();
-    if (auto from_library = factory_from_library(name->view(), iid)) {
+    if (auto from_library = factory_from_library(name.view(), iid)) {
         return from_library;
     }
     return std::unexpected(std::move(error));

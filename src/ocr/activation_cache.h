@@ -8,8 +8,9 @@
 #include "winrt/activation.h"
 #include "winrt/apartment.h"
 
+#include "base/result.h"
+
 #include <atomic>
-#include <expected>
 #include <string_view>
 #include <type_traits>
 
@@ -28,7 +29,7 @@ winrt::com_ptr<winrt::IUnknown> factory_from_library(std::u16string_view class_n
                                                      const winrt::GUID& iid);
 
 // RoGetActivationFactory with the apartment retry and the library fallback.
-std::expected<winrt::com_ptr<winrt::IUnknown>, RecognitionError>
+base::Result<winrt::com_ptr<winrt::IUnknown>, RecognitionError>
 activation_factory(std::string_view class_name, const winrt::GUID& iid);
 
 // The cache slot of one class. A slot owns the reference it holds; it is only ever filled by
@@ -50,11 +51,8 @@ auto with_factory(FactoryClass which, std::string_view class_name, Call&& call)
         if (winrt::IUnknown* cached = slot.load(std::memory_order_acquire)) {
             return call(static_cast<Statics*>(cached));
         }
-        auto made = detail::activation_factory(class_name, Statics::iid);
-        if (!made) {
-            return std::unexpected(std::move(made.error()));
-        }
-        winrt::com_ptr<winrt::IUnknown> factory = std::move(*made);
+        winrt::com_ptr<winrt::IUnknown> factory =
+            TRY(detail::activation_factory(class_name, Statics::iid));
         // The slot stores the Statics pointer itself, as an IUnknown* of the same address.
         if (factory.try_as<winrt::IAgileObject>()) {
             winrt::IUnknown* empty = nullptr;

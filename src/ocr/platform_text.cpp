@@ -7,7 +7,7 @@
 
 namespace scribolt::ocr {
 
-std::expected<winrt::HString, RecognitionError> to_platform_string(std::string_view text) {
+base::Result<winrt::HString, RecognitionError> to_platform_string(std::string_view text) {
     if (text.empty()) {
         return winrt::HString();
     }
@@ -24,7 +24,13 @@ std::expected<winrt::HString, RecognitionError> to_platform_string(std::string_v
     // No character takes more units than it has bytes, so the block has room for all of them.
     const auto length = static_cast<std::uint32_t>(utf::to_utf16(text, units));
     winrt::HString out;
-    winrt::WindowsPromoteStringBuffer(buffer, length, out.put());
+    if (const winrt::HRESULT promoted =
+            winrt::WindowsPromoteStringBuffer(buffer, length, out.put());
+        winrt::FAILED(promoted)) {
+        // The buffer is still ours when it was not promoted.
+        (void)winrt::WindowsDeleteStringBuffer(buffer);
+        return std::unexpected(RecognitionError::from_code(promoted));
+    }
     return out;
 }
 

@@ -5,7 +5,8 @@
 
 #include "winrt/hstring.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace scribolt::ocr {
 // is filled with the UTF-16 form (ill-formed parts become U+FFFD by the rule of utf/utf.h). Text of
 // 4 GiB or more, which the string's 32-bit length cannot hold, is E_INVALIDARG; no memory is
 // E_OUTOFMEMORY.
-std::expected<winrt::HString, RecognitionError> to_platform_string(std::string_view text);
+base::Result<winrt::HString, RecognitionError> to_platform_string(std::string_view text);
 
 // UTF-16 to UTF-8 with every unpaired surrogate as U+FFFD; the null handle gives "".
 std::string from_platform_string(winrt::HSTRING string);

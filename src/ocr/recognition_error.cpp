@@ -71,7 +71,8 @@ std::string message_from_table(HRESULT code) {
 
 RecognitionError RecognitionError::from_hresult(HRESULT code) {
     com_ptr<IErrorInfo> info;
-    GetErrorInfo(0, info.put());
+    // S_FALSE only says that the thread holds no error information; info stays null then.
+    (void)GetErrorInfo(0, info.put());
     return RecognitionError(code, std::move(info));
 }
 

@@ -3,7 +3,8 @@
 
 #include "recognition_error.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,6 @@ namespace scribolt::ocr {
 // Opens the file, decodes the image from its content, and recognises its text in the languages
 // of the user's profile. The first failing step ends the pipeline with its error; every object
 // obtained so far is released in reverse order. No recognition language gives the empty marker.
-std::expected<std::string, RecognitionError> recognize_file(std::string_view path);
+base::Result<std::string, RecognitionError> recognize_file(std::string_view path);
 
 } // namespace scribolt::ocr

@@ -6,7 +6,8 @@
 #include "winrt/async.h"
 #include "winrt/event.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <new>
 
 namespace scribolt::ocr {
@@ -32,7 +33,7 @@ private:
 // ended is not waited for. A failure of the operation, or of any call made to wait for it, is
 // the error; a missing result is the empty marker.
 template <class T>
-std::expected<winrt::com_ptr<T>, RecognitionError>
+base::Result<winrt::com_ptr<T>, RecognitionError>
 wait_async_operation(winrt::IAsyncOperation<T>* operation) {
     using winrt::FAILED;
     winrt::AsyncStatus status = winrt::AsyncStatus::Started;
@@ -71,7 +72,8 @@ wait_async_operation(winrt::IAsyncOperation<T>* operation) {
         }
         // The operation holds its own reference to the handler for as long as it needs it.
         handler.reset();
-        winrt::WaitForSingleObject(event, winrt::INFINITE);
+        // A wait on a valid event without a time limit ends only when the event is signalled.
+        (void)winrt::WaitForSingleObject(event, winrt::INFINITE);
         winrt::CloseHandle(event);
     }
     winrt::com_ptr<T> result;

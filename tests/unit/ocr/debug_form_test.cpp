@@ -133,7 +133,8 @@ TEST(ErrorMessage, ComesFromTheErrorInformationWhenThereIsAny) {
 }
 
 TEST(ErrorMessage, TakingTheErrorInformationLeavesNoneForTheNextError) {
-    report_error(E_INVALIDARG, u"first");
+    // Only the error information it leaves matters here, not the code it returns.
+    (void)report_error(E_INVALIDARG, u"first");
     EXPECT_EQ(RecognitionError::from_hresult(E_INVALIDARG).message(), "first");
     auto next = RecognitionError::from_hresult(hresult(0x80070002));
     EXPECT_FALSE(next.info());

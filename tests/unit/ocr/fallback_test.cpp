@@ -26,7 +26,7 @@ TEST(LibraryFallback, UnregisteredClassIsFoundInTheLibraryOfAShorterPrefix) {
                                                              IBitmapDecoderStatics::iid);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().code(), REGDB_E_CLASSNOTREG);
-    CoDecrementMTAUsage(cookie);
+    EXPECT_EQ(CoDecrementMTAUsage(cookie), S_OK);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ HRESULT activate_on_new_thread(std::u16string_view name, const GUID& iid) {
 class Activation : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CoIncrementMTAUsage(&cookie_), S_OK); }
-    void TearDown() override { CoDecrementMTAUsage(cookie_); }
+    void TearDown() override { EXPECT_EQ(CoDecrementMTAUsage(cookie_), S_OK); }
     CO_MTA_USAGE_COOKIE cookie_ = nullptr;
 };
 

@@ -78,7 +78,7 @@ protected:
                                    IBitmapDecoderStatics::iid, statics_.put_void()),
             S_OK);
     }
-    void TearDown() override { CoDecrementMTAUsage(cookie_); }
+    void TearDown() override { EXPECT_EQ(CoDecrementMTAUsage(cookie_), S_OK); }
 
     Decoded decode(std::string bytes) {
         return decode(make_object<MemoryStream>(std::move(bytes)));

@@ -24,7 +24,7 @@ protected:
                                          IStorageFileStatics::iid, statics_.put_void()),
                   S_OK);
     }
-    void TearDown() override { CoDecrementMTAUsage(cookie_); }
+    void TearDown() override { EXPECT_EQ(CoDecrementMTAUsage(cookie_), S_OK); }
 
     test::Awaited<IStorageFile> get_file(const std::string& path) {
         com_ptr<IAsyncOperation<IStorageFile>> op;
@@ -42,7 +42,8 @@ protected:
 // The restricted description the failing operation left on this thread, if any.
 std::u16string restricted_description() {
     com_ptr<IErrorInfo> info;
-    GetErrorInfo(0, info.put());
+    // With none left, info stays null, which the check below reports.
+    (void)GetErrorInfo(0, info.put());
     auto restricted = info.try_as<IRestrictedErrorInfo>();
     if (!restricted) {
         return u"<none>";
