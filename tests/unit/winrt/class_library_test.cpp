@@ -33,7 +33,7 @@ bool mapped(const std::string& maps, std::string_view library) {
 class ClassLibrary : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CoIncrementMTAUsage(&cookie_), S_OK); }
-    void TearDown() override { CoDecrementMTAUsage(cookie_); }
+    void TearDown() override { EXPECT_EQ(CoDecrementMTAUsage(cookie_), S_OK); }
     CO_MTA_USAGE_COOKIE cookie_ = nullptr;
 };
 
