@@ -110,29 +110,37 @@ void handle_request(AppHandle& app, const std::vector<ServiceRegistration>& serv
         return;
     }
 
-    spawn([&app, &services, &command_handler, call = std::move(call),
-           admission = std::move(*admission), body = std::move(request.body)]() mutable {
-        try {
-            call.body = Json::parse(body.begin(), body.end());
-        } catch (const Json::parse_error& error) {
-            refuse(call.reply, invalid_args(admission, parse_error_text(error)));
-            return;
-        }
-        body = Bytes();
-        app.run_on_main([&app, &services, &command_handler, call = std::move(call),
-                         admission = std::move(admission)]() mutable {
-            // Nothing thrown by a service may unwind into the main loop: the call is rejected
-            // instead, and the program goes on.
-            const ReplyChannel reply = call.reply;
+    // The parse runs on a worker; when none can start, the call is refused with the reason
+    // rather than left to the reply channel's generic text.
+    const ReplyChannel unstarted = call.reply;
+    auto started =
+        try_spawn([&app, &services, &command_handler, call = std::move(call),
+                   admission = std::move(*admission), body = std::move(request.body)]() mutable {
             try {
-                route(app, services, command_handler, std::move(call), std::move(admission));
-            } catch (const std::exception& e) {
-                refuse(reply, std::string("the call failed: ") + e.what());
-            } catch (...) {
-                refuse(reply, "the call failed");
+                call.body = Json::parse(body.begin(), body.end());
+            } catch (const Json::parse_error& error) {
+                refuse(call.reply, invalid_args(admission, parse_error_text(error)));
+                return;
             }
+            body = Bytes();
+            app.run_on_main([&app, &services, &command_handler, call = std::move(call),
+                             admission = std::move(admission)]() mutable {
+                // Nothing thrown by a service may unwind into the main loop: the call is rejected
+                // instead, and the program goes on.
+                const ReplyChannel reply = call.reply;
+                try {
+                    route(app, services, command_handler, std::move(call), std::move(admission));
+                } catch (const std::exception& e) {
+                    refuse(reply, std::string("the call failed: ") + e.what());
+                } catch (...) {
+                    refuse(reply, "the call failed");
+                }
+            });
         });
-    });
+    if (!started) {
+        refuse(unstarted,
+               std::string("the call could not start: ").append(to_string(started.error())));
+    }
 }
 
 } // namespace shell

@@ -16,11 +16,16 @@ void read_file(AppHandle& app, Invoke& call) {
         call.reply.resolve(InvokeResponse::failure(Json(path.error())));
         return;
     }
-    spawn([&app, call = std::move(call), path = std::move(*path)] {
+    const ReplyChannel reply = call.reply;
+    auto started = try_spawn([&app, call = std::move(call), path = std::move(*path)] {
         auto bytes = read_scoped_file(app, call, path);
         call.reply.resolve(bytes ? InvokeResponse::success(std::move(*bytes))
                                  : InvokeResponse::failure(Json(std::move(bytes.error()))));
     });
+    if (!started) {
+        reply.resolve(InvokeResponse::failure(
+            Json(std::string("failed to read file: ").append(to_string(started.error())))));
+    }
 }
 
 } // namespace
