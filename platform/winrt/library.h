@@ -11,9 +11,10 @@ namespace winrt {
 constexpr std::uint32_t LOAD_LIBRARY_SEARCH_DEFAULT_DIRS = 0x00001000;
 
 // Loads a shared library by its bare name from the default search directories (the program's
-// own folder, then the folder of the layer's own library, then the dynamic loader's path), or returns the system's own module for
-// "ntdll.dll" (it carries the message table of native status codes). Null with the thread's last
-// error ERROR_MOD_NOT_FOUND when there is no such library or the name contains a folder.
+// own folder, then the folder of the layer's own library, then the dynamic loader's path), or
+// returns the system's own module for "ntdll.dll" (it carries the message table of native status
+// codes). Null with the thread's last error ERROR_MOD_NOT_FOUND when there is no such library or
+// the name contains a folder.
 HMODULE LoadLibraryExW(const char16_t* name, void* reserved, std::uint32_t flags);
 // The address of an exported function; null with ERROR_PROC_NOT_FOUND when it is not there.
 void* GetProcAddress(HMODULE module, const char* name);
