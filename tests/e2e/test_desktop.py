@@ -312,13 +312,13 @@ class DesktopTest(unittest.TestCase):
                           what="the copied state to end")
         self.assertGreater(time.monotonic() - started, 1.0)
 
-        # The manager reads the clipboard twice a second; it has the text well before the
-        # window closes.
+        # The manager reads the clipboard on its own schedule: it is given time to take the text
+        # before the window closes.
         time.sleep(2)
         s.close_window()
         self.assertEqual(s.exit_code(), 0)
-        # A read of the manager's that was under way as the window closed goes unanswered; the
-        # manager waits out GTK's 30 s limit on it before it puts the text back.
+        # A read of the manager's that is under way as the window closes goes unanswered, and
+        # GTK gives up on such a read only after 30 s; then the manager puts the text back.
         deadline = time.monotonic() + 40
         while not (kept := d.run("xclip", "-o", "-selection", "clipboard", check=False).stdout):
             if time.monotonic() > deadline:
