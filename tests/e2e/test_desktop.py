@@ -86,6 +86,8 @@ class DesktopTest(unittest.TestCase):
         self.desktop.run("xdotool", "mousemove", str(int(g["X"]) + int(r[0])),
                          str(int(g["Y"]) + int(r[1])))
         if button:
+            # Without a window manager nothing gives the window the focus on a click.
+            self.desktop.run("xdotool", "windowfocus", "--sync", self.window, check=False)
             self.desktop.run("xdotool", "click", str(button))
 
     def popup_menus(self):
@@ -177,7 +179,7 @@ class DesktopTest(unittest.TestCase):
                           what="the extraction to end")
         return self.preview()
 
-    def test_dialog_formats_focus_and_long_texts(self):
+    def test_dialog_formats_focus_menus_and_long_texts(self):
         s = self.start()
         d = self.desktop
         # The dialog comes in Japanese, with GTK's own labels; its cancel button's mnemonic
@@ -230,6 +232,18 @@ class DesktopTest(unittest.TestCase):
         self.assertTrue(all(all(state) for state in busy), busy)
         s.screenshot("desktop-showing.png")
 
+        # The page's background offers nothing; the preview only what can happen: copying
+        # the picture.
+        self.point_at("document.querySelector('h2')", button=3)
+        time.sleep(1)
+        self.assertEqual(self.popup_menus(), [], "the page's background has a menu")
+        _, height = self.open_menu("document.querySelector('main img')", "desktop-menu-image.png")
+        self.assertLess(height, 50, "the preview's menu has more than one entry")
+        self.keys("Down", "Return")
+        targets = wait_for(lambda: d.run("xclip", "-o", "-selection", "clipboard", "-t", "TARGETS",
+                                         check=False).stdout, 10, "the copied picture")
+        self.assertIn("image/png", targets)
+
         # A long path in the error banner wraps inside the window, at its opening size and
         # made narrower.
         s.click(FILE_BUTTON, using="xpath")
@@ -247,30 +261,27 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(fits, [True, True], f"at {width} x {height}")
             s.screenshot(f"desktop-long-banner-{width}.png")
 
-    def test_menus_undo_copy_and_the_clipboard_after_closing(self):
-        s = self.start()
+    def test_undo_copy_and_the_clipboard_after_closing(self):
+        # A clipboard manager keeps what was copied once the window that copied it is gone.
         d = self.desktop
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        log = open(os.path.join(ARTIFACTS, "desktop-clipboard-manager.log"), "w")
+        self.addCleanup(log.close)
+        manager = subprocess.Popen(["parcellite", "-n"], env=dict(d.env, HOME=self.root),
+                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: (manager.terminate(), manager.wait(10)))
+        s = self.start()
         s.click(FILE_BUTTON, using="xpath")
         s.answer_file_dialog(self.images["png"], title=DIALOG)
         self.extracted(None)
         recognised = self.text()
         self.assertIn("読み取", recognised)
 
-        # The page's background offers nothing; the preview only what can happen: copying
-        # the picture.
-        self.point_at("document.querySelector('h2')", button=3)
-        time.sleep(1)
-        self.assertEqual(self.popup_menus(), [], "the page's background has a menu")
-        width, height = self.open_menu("document.querySelector('main img')", "desktop-menu-image.png")
-        self.assertLess(height, 50, "the preview's menu has more than one entry")
-        self.keys("Down", "Return")
-        targets = wait_for(lambda: d.run("xclip", "-o", "-selection", "clipboard", "-t", "TARGETS",
-                                         check=False).stdout, 10, "the copied picture")
-        self.assertIn("image/png", targets)
-
         # An edit at the end of the text, undone and redone with the keys.
         textarea = "document.querySelector('textarea')"
         self.point_at(textarea, button=1)
+        s.wait_for_script(f"return document.activeElement === {textarea}", what="the text box's focus")
+        time.sleep(0.5)
         self.keys("ctrl+End")
         d.run("xdotool", "type", "--delay", "40", " edited")
         edited = recognised + " edited"
@@ -289,15 +300,6 @@ class DesktopTest(unittest.TestCase):
         self.keys("Down", "Return")
         self.assertEqual(self.settled_text(edited), edited, "Redo in the menu")
 
-        # A clipboard manager keeps what was copied once the window that copied it is gone.
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        log = open(os.path.join(ARTIFACTS, "desktop-clipboard-manager.log"), "w")
-        self.addCleanup(log.close)
-        manager = subprocess.Popen(["parcellite", "-n"], env=dict(d.env, HOME=self.root),
-                                   stdout=log, stderr=subprocess.STDOUT)
-        self.addCleanup(lambda: (manager.terminate(), manager.wait(10)))
-        time.sleep(2)
-
         # Copying copies the edited text and shows the copied state for two seconds.
         s.click(COPY_BUTTON, using="xpath")
         s.wait_for_script("return document.body.textContent.includes('コピーしました')",
@@ -310,12 +312,14 @@ class DesktopTest(unittest.TestCase):
                           what="the copied state to end")
         self.assertGreater(time.monotonic() - started, 1.0)
 
-        # The manager reads the clipboard twice a second; it has the text well before the
-        # window closes.
+        # The manager reads the clipboard on its own schedule: it is given time to take the text
+        # before the window closes.
         time.sleep(2)
         s.close_window()
         self.assertEqual(s.exit_code(), 0)
-        deadline = time.monotonic() + 10
+        # A read of the manager's that is under way as the window closes goes unanswered, and
+        # GTK gives up on such a read only after 30 s; then the manager puts the text back.
+        deadline = time.monotonic() + 40
         while not (kept := d.run("xclip", "-o", "-selection", "clipboard", check=False).stdout):
             if time.monotonic() > deadline:
                 break
