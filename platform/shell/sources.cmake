@@ -4,6 +4,7 @@ set(SHELL_CORE_SOURCES
     acl.cpp
     acl_pattern.cpp
     args.cpp
+    dialog_pick.cpp
     asset_resolver.cpp
     dispatch.cpp
     fs_access.cpp

@@ -1,10 +1,12 @@
 // The file-dialog service: "open" shows the system's dialog for opening files, "message" a
 // message box. A file the user picks is added to the file-system service's scope before the
 // reply, so the page may read exactly the file it was given.
+#include "../dialog_pick.h"
 #include "app_impl.h"
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -96,23 +98,18 @@ void open_dialog(AppHandle& handle, Invoke& call) {
     g_signal_connect(
         chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
             auto* p = static_cast<Pending*>(data);
-            Json result = nullptr;
-            if (response == GTK_RESPONSE_ACCEPT) {
-                Json paths = Json::array();
+            if (response != GTK_RESPONSE_ACCEPT) {
+                p->reply.resolve(InvokeResponse::success(nullptr));
+            } else {
+                // File names come as the file system holds them, in no particular encoding.
+                std::vector<std::string> paths;
                 GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
                 for (GSList* f = files; f; f = f->next) {
-                    const std::string path = static_cast<char*>(f->data);
-                    p->app->fs_scope().allow_file(path);
-                    paths.push_back(path);
+                    paths.emplace_back(static_cast<char*>(f->data));
                 }
                 g_slist_free_full(files, g_free);
-                if (p->multiple) {
-                    result = std::move(paths);
-                } else if (!paths.empty()) {
-                    result = paths.front();
-                }
+                p->reply.resolve(picked_files_reply(paths, p->multiple, p->app->fs_scope()));
             }
-            p->reply.resolve(InvokeResponse::success(std::move(result)));
             delete p;
             g_object_unref(dialog);
         }),
