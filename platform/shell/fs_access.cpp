@@ -2,6 +2,8 @@
 
 #include "fs_scope.h"
 
+#include "base/unique_fd.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,23 +15,6 @@
 
 namespace shell {
 namespace {
-
-// Closes the descriptor it owns.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The path the system gives for an open descriptor: the file it is open on, with every link
 // already followed. Empty when it cannot say (no /proc, or the file was removed meanwhile).
@@ -112,8 +97,9 @@ std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke&
     }
     // O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one;
     // a regular file reads the same with it.
-    const Descriptor fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
+    const base::unique_fd fd(
+        ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) {
         // A socket cannot be opened at all; the system says so with ENXIO.
         return std::unexpected(
             (errno == ENXIO ? "not a regular file: " : "failed to open file at path: ") + given);
