@@ -6,7 +6,8 @@
 #include "context.h"
 #include "invoke.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,7 +77,7 @@ struct AppDeleter {
 using AppPtr = std::unique_ptr<App, AppDeleter>;
 
 // Initialises the window system and prepares the configured windows.
-std::expected<AppPtr, Error> build(Builder builder, Context context);
+base::Result<AppPtr, Error> build(Builder builder, Context context);
 // Creates the windows and runs the event loop; ends the process with the loop's exit code.
 [[noreturn]] void run(AppPtr app);
 

@@ -34,7 +34,7 @@ std::string own_path(int fd) {
 
 // Reads to the end in large blocks into one buffer, refusing as soon as the content grows
 // past the bound (a file that is still being written may outgrow its size from fstat).
-std::expected<Bytes, bool> read_all(int fd, std::size_t expected_size) {
+base::Result<Bytes, bool> read_all(int fd, std::size_t expected_size) {
     constexpr std::size_t block = std::size_t{1} << 20;
     Bytes bytes;
     bytes.resize(std::min(expected_size, kMaxReadFileSize) + 1);
@@ -81,24 +81,21 @@ struct CallScopes {
 
 } // namespace
 
-std::expected<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
-                                                                std::string_view path) {
+base::Result<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
+                                                               std::string_view path) {
     const CallScopes scopes(app, call);
     return admits(app.fs_scope(), scopes.command, scopes.global, path);
 }
 
-std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
-                                                   std::string_view path) {
+base::Result<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
+                                                  std::string_view path) {
     const std::string given(path);
     const CallScopes scopes(app, call);
-    const auto resolved = admits(app.fs_scope(), scopes.command, scopes.global, path);
-    if (!resolved) {
-        return std::unexpected(resolved.error());
-    }
+    const auto resolved = TRY(admits(app.fs_scope(), scopes.command, scopes.global, path));
     // O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one;
     // a regular file reads the same with it.
     const base::unique_fd fd(
-        ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd) {
         // A socket cannot be opened at all; the system says so with ENXIO.
         return std::unexpected(

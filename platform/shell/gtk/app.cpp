@@ -199,7 +199,7 @@ void set_command_handler(Builder& builder, CommandHandler handler) {
     builder.command_handler = std::move(handler);
 }
 
-std::expected<AppPtr, Error> build(Builder builder, Context context) {
+base::Result<AppPtr, Error> build(Builder builder, Context context) {
     if (!context.assets) {
         return std::unexpected(Error{"Setup", "the application context holds no assets"});
     }
