@@ -6,7 +6,8 @@
 #include "context.h"
 #include "invoke.h"
 
-#include <expected>
+#include "base/result.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,11 @@ public:
     virtual FsScope& fs_scope() = 0;
     // Runs a function on the main thread (the thread that owns the window system).
     virtual void run_on_main(std::function<void()> work) = 0;
+    // The window that a service's dialogs belong to, as the window system's own object (a
+    // GtkWindow in the GTK shell), or null while no window is shown. It is opaque here so that a
+    // service reaches the window without knowing the shell's own application type; call it on
+    // the main thread only.
+    virtual void* parent_window() const = 0;
 };
 
 // A service's handler: answers the named command of this service and returns true, or returns
@@ -76,7 +82,7 @@ struct AppDeleter {
 using AppPtr = std::unique_ptr<App, AppDeleter>;
 
 // Initialises the window system and prepares the configured windows.
-std::expected<AppPtr, Error> build(Builder builder, Context context);
+base::Result<AppPtr, Error> build(Builder builder, Context context);
 // Creates the windows and runs the event loop; ends the process with the loop's exit code.
 [[noreturn]] void run(AppPtr app);
 

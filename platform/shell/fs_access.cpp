@@ -2,6 +2,8 @@
 
 #include "fs_scope.h"
 
+#include "base/unique_fd.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,23 +15,6 @@
 
 namespace shell {
 namespace {
-
-// Closes the descriptor it owns.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The path the system gives for an open descriptor: the file it is open on, with every link
 // already followed. Empty when it cannot say (no /proc, or the file was removed meanwhile).
@@ -49,7 +34,7 @@ std::string own_path(int fd) {
 
 // Reads to the end in large blocks into one buffer, refusing as soon as the content grows
 // past the bound (a file that is still being written may outgrow its size from fstat).
-std::expected<Bytes, bool> read_all(int fd, std::size_t expected_size) {
+base::Result<Bytes, bool> read_all(int fd, std::size_t expected_size) {
     constexpr std::size_t block = std::size_t{1} << 20;
     Bytes bytes;
     bytes.resize(std::min(expected_size, kMaxReadFileSize) + 1);
@@ -96,24 +81,22 @@ struct CallScopes {
 
 } // namespace
 
-std::expected<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
-                                                                std::string_view path) {
+base::Result<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
+                                                               std::string_view path) {
     const CallScopes scopes(app, call);
     return admits(app.fs_scope(), scopes.command, scopes.global, path);
 }
 
-std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
-                                                   std::string_view path) {
+base::Result<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
+                                                  std::string_view path) {
     const std::string given(path);
     const CallScopes scopes(app, call);
-    const auto resolved = admits(app.fs_scope(), scopes.command, scopes.global, path);
-    if (!resolved) {
-        return std::unexpected(resolved.error());
-    }
+    const auto resolved = TRY(admits(app.fs_scope(), scopes.command, scopes.global, path));
     // O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one;
     // a regular file reads the same with it.
-    const Descriptor fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
+    const base::unique_fd fd(
+        ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) {
         // A socket cannot be opened at all; the system says so with ENXIO.
         return std::unexpected(
             (errno == ENXIO ? "not a regular file: " : "failed to open file at path: ") + given);

@@ -4,8 +4,9 @@
 
 #include "app.h"
 
+#include "base/result.h"
+
 #include <cstddef>
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,14 +21,14 @@ namespace shell {
 inline constexpr std::size_t kMaxReadFileSize = std::size_t{256} << 20;
 
 // The resolved path to open, or the refusal text ("forbidden path: " and the path as given).
-std::expected<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
-                                                                std::string_view path);
+base::Result<std::filesystem::path, std::string> check_fs_path(AppHandle& app, const Invoke& call,
+                                                               std::string_view path);
 
 // The whole content of one regular file that the call's scopes admit. The path is checked, the
 // file opened once (an open never waits, not even on a pipe) and the opened file checked again:
 // it must be a regular file, and the very file the scopes admit, whatever its name leads to by
 // now. Errors are the call's error texts, each ending with the path as given.
-std::expected<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
-                                                   std::string_view path);
+base::Result<Bytes, std::string> read_scoped_file(AppHandle& app, const Invoke& call,
+                                                  std::string_view path);
 
 } // namespace shell

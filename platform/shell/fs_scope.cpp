@@ -115,21 +115,15 @@ bool FsScope::allow_file(const std::filesystem::path& path) {
     return true;
 }
 
-std::expected<void, acl::PatternError> FsScope::allow_pattern(std::string_view pattern) {
-    auto compiled = acl::Pattern::compile(pattern);
-    if (!compiled) {
-        return std::unexpected(compiled.error());
-    }
-    update([&](State& state) { state.allowed.push_back(std::move(*compiled)); });
+base::Result<void, acl::PatternError> FsScope::allow_pattern(std::string_view pattern) {
+    auto compiled = TRY(acl::Pattern::compile(pattern));
+    update([&](State& state) { state.allowed.push_back(std::move(compiled)); });
     return {};
 }
 
-std::expected<void, acl::PatternError> FsScope::deny_pattern(std::string_view pattern) {
-    auto compiled = acl::Pattern::compile(pattern);
-    if (!compiled) {
-        return std::unexpected(compiled.error());
-    }
-    update([&](State& state) { state.denied.push_back(std::move(*compiled)); });
+base::Result<void, acl::PatternError> FsScope::deny_pattern(std::string_view pattern) {
+    auto compiled = TRY(acl::Pattern::compile(pattern));
+    update([&](State& state) { state.denied.push_back(std::move(compiled)); });
     return {};
 }
 
@@ -189,7 +183,7 @@ bool any_record_allows(std::span<const acl::ScopeRecord* const> records, std::st
 
 } // namespace
 
-std::expected<std::filesystem::path, std::string>
+base::Result<std::filesystem::path, std::string>
 admits(const FsScope& scope, std::span<const acl::ScopeRecord* const> command_scopes,
        const acl::ScopeRecord* global, std::string_view path) {
     const auto refused = [&] { return std::unexpected("forbidden path: " + std::string(path)); };

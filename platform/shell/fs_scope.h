@@ -14,8 +14,9 @@
 #include "acl.h"
 #include "acl_pattern.h"
 
+#include "base/result.h"
+
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -52,8 +53,8 @@ public:
     // when the path cannot be resolved (nothing is added then).
     bool allow_file(const std::filesystem::path& path);
     // Allows, or denies, every resolved path that the pattern matches ("/data/**").
-    std::expected<void, acl::PatternError> allow_pattern(std::string_view pattern);
-    std::expected<void, acl::PatternError> deny_pattern(std::string_view pattern);
+    base::Result<void, acl::PatternError> allow_pattern(std::string_view pattern);
+    base::Result<void, acl::PatternError> deny_pattern(std::string_view pattern);
 
     bool allows(std::string_view resolved_path) const;
     bool denies(std::string_view resolved_path) const;
@@ -87,7 +88,7 @@ std::optional<std::filesystem::path> resolve_path(const std::filesystem::path& p
 // Decides one path of one call. On success, the resolved path, which the service should open
 // instead of the path as given; on refusal the call's error text, "forbidden path: " followed
 // by the path as given.
-std::expected<std::filesystem::path, std::string>
+base::Result<std::filesystem::path, std::string>
 admits(const FsScope& scope, std::span<const acl::ScopeRecord* const> command_scopes,
        const acl::ScopeRecord* global, std::string_view path);
 

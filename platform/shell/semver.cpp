@@ -7,7 +7,7 @@ namespace shell {
 namespace {
 
 // One numeric component: digits only, no leading zero unless it is the only digit.
-std::expected<std::uint64_t, VersionError> number(std::string_view part, const char* what) {
+base::Result<std::uint64_t, VersionError> number(std::string_view part, const char* what) {
     if (part.empty()) {
         return std::unexpected(VersionError{std::string("empty string, expected a ") + what});
     }
@@ -57,7 +57,7 @@ std::optional<VersionError> check_identifiers(std::string_view part, bool pre_re
 
 } // namespace
 
-std::expected<Version, VersionError> parse_version(std::string_view text) {
+base::Result<Version, VersionError> parse_version(std::string_view text) {
     Version v;
     if (const auto plus = text.find('+'); plus != std::string_view::npos) {
         v.build = std::string(text.substr(plus + 1));
@@ -84,21 +84,9 @@ std::expected<Version, VersionError> parse_version(std::string_view text) {
     if (dot2 == std::string_view::npos) {
         return std::unexpected(VersionError{"expected MAJOR.MINOR.PATCH"});
     }
-    auto major = number(text.substr(0, dot1), "major version number");
-    auto minor = number(text.substr(dot1 + 1, dot2 - dot1 - 1), "minor version number");
-    auto patch = number(text.substr(dot2 + 1), "patch version number");
-    if (!major) {
-        return std::unexpected(major.error());
-    }
-    if (!minor) {
-        return std::unexpected(minor.error());
-    }
-    if (!patch) {
-        return std::unexpected(patch.error());
-    }
-    v.major = *major;
-    v.minor = *minor;
-    v.patch = *patch;
+    v.major = TRY(number(text.substr(0, dot1), "major version number"));
+    v.minor = TRY(number(text.substr(dot1 + 1, dot2 - dot1 - 1), "minor version number"));
+    v.patch = TRY(number(text.substr(dot2 + 1), "patch version number"));
     return v;
 }
 

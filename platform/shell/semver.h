@@ -2,9 +2,10 @@
 // format of Semantic Versioning 2.0.0; parse_version refuses every text that the format refuses.
 #pragma once
 
+#include "base/result.h"
+
 #include <compare>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,6 @@ struct VersionError {
     std::string message;
 };
 
-std::expected<Version, VersionError> parse_version(std::string_view text);
+base::Result<Version, VersionError> parse_version(std::string_view text);
 
 } // namespace shell

@@ -1,8 +1,9 @@
 # The sources of shell_core, the parts of the shell that need no window system. Kept here so that
 # the main build and the fuzz build (a project of its own) compile the same files.
 set(SHELL_CORE_SOURCES
-    acl.cpp
+    acl_check.cpp
     acl_pattern.cpp
+    acl_resolve.cpp
     args.cpp
     dialog_pick.cpp
     asset_resolver.cpp

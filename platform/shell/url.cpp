@@ -13,6 +13,9 @@ struct UriUnref {
 struct Free {
     void operator()(void* p) const { g_free(p); }
 };
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
 struct BytesUnref {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
@@ -46,14 +49,13 @@ bool valid_host_name(std::string_view host) {
 
 } // namespace
 
-std::expected<Url, UrlError> parse_url(std::string_view text) {
+base::Result<Url, UrlError> parse_url(std::string_view text) {
     const std::string terminated(text);
-    GError* error = nullptr;
-    std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(terminated.c_str(), kFlags, &error));
+    GError* raw_error = nullptr;
+    std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(terminated.c_str(), kFlags, &raw_error));
+    const std::unique_ptr<GError, ErrorFree> error(raw_error);
     if (!uri) {
-        UrlError failure{error->message};
-        g_error_free(error);
-        return std::unexpected(std::move(failure));
+        return std::unexpected(UrlError{error->message});
     }
     Url url;
     url.scheme = lower(g_uri_get_scheme(uri.get()));

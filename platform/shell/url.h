@@ -6,8 +6,9 @@
 // their escaped form, so that printing a parsed URL and parsing it again gives the same URL.
 #pragma once
 
+#include "base/result.h"
+
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ struct UrlError {
 
 // Refuses relative references, a malformed escape, port or IPv6 address, an empty host (except
 // for "file:" URLs) and a host with a character that a host name cannot hold, such as a space.
-std::expected<Url, UrlError> parse_url(std::string_view text);
+base::Result<Url, UrlError> parse_url(std::string_view text);
 std::string to_string(const Url& url);
 
 // Decodes every "%XY" escape of the text into its byte. A "%" that does not start an escape

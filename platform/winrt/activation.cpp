@@ -2,6 +2,7 @@
 
 #include "apartment.h"
 #include "error_info.h"
+#include "hresult.h"
 
 #include <map>
 #include <mutex>
@@ -56,9 +57,7 @@ ClassRegistration::~ClassRegistration() {
 }
 
 HRESULT RoGetActivationFactory(HSTRING class_id, const GUID& iid, void** factory) {
-    if (!factory) {
-        return report_error(E_POINTER);
-    }
+    RETURN_IF_NULL_POINTER(factory);
     *factory = nullptr;
     if (!thread_can_activate()) {
         return report_error(CO_E_NOTINITIALIZED);
@@ -77,21 +76,17 @@ HRESULT RoGetActivationFactory(HSTRING class_id, const GUID& iid, void** factory
         }
     }
     com_ptr<IUnknown> object;
-    HRESULT hr = S_OK;
-    try {
-        hr = maker ? maker(object) : make_builtin_factory(name, object);
-    } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
-    } catch (...) {
-        hr = E_FAIL;
-    }
-    if (FAILED(hr)) {
+    // A maker that throws fails the activation (E_OUTOFMEMORY or E_FAIL) instead of unwinding
+    // into the caller.
+    if (const HRESULT hr = catch_hresult(
+            [&] { return maker ? maker(object) : make_builtin_factory(name, object); });
+        FAILED(hr)) {
         return report_error(hr);
     }
     if (!object) {
         return S_OK;
     }
-    hr = object->QueryInterface(iid, factory);
+    const HRESULT hr = object->QueryInterface(iid, factory);
     return FAILED(hr) ? report_error(hr) : S_OK;
 }
 

@@ -1,77 +1,16 @@
+// BitmapDecoder: reads a stream's image header when it is made, and decodes the first frame's
+// pixels into a SoftwareBitmap when asked.
 #include "activation.h"
+#include "bitmap_reading.h"
+#include "hresult.h"
 #include "imaging.h"
 #include "tess/engine.h"
 #include "tess/image_file.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace winrt {
 namespace {
-
-class SoftwareBitmap final : public Implements<ISoftwareBitmap, IBitmapPixels, IAgileObject> {
-public:
-    explicit SoftwareBitmap(tess::Image image) : image_(std::move(image)) {}
-
-    HRESULT get_BitmapPixelFormat(BitmapPixelFormat* format) noexcept override {
-        RETURN_IF_NULL_POINTER(format);
-        *format = BitmapPixelFormat::Bgra8;
-        return S_OK;
-    }
-    HRESULT get_PixelWidth(std::int32_t* width) noexcept override {
-        RETURN_IF_NULL_POINTER(width);
-        *width = static_cast<std::int32_t>(image_.width);
-        return S_OK;
-    }
-    HRESULT get_PixelHeight(std::int32_t* height) noexcept override {
-        RETURN_IF_NULL_POINTER(height);
-        *height = static_cast<std::int32_t>(image_.height);
-        return S_OK;
-    }
-    const tess::Image& Pixels() noexcept override { return image_; }
-
-private:
-    const tess::Image image_;
-};
-
-// Reads from the stream at an offset. The decoder's reads are its own: nothing else moves the
-// stream's position while it works.
-tess::ReadAt stream_reader(IRandomAccessStream* stream) {
-    return [stream](std::uint64_t offset, std::uint8_t* buffer,
-                    std::size_t size) -> std::expected<std::size_t, std::int32_t> {
-        if (HRESULT hr = stream->Seek(offset); FAILED(hr)) {
-            return std::unexpected(hr);
-        }
-        std::size_t filled = 0;
-        while (filled < size) {
-            const std::size_t chunk = std::min<std::size_t>(size - filled, 1u << 30);
-            std::uint32_t read = 0;
-            if (HRESULT hr =
-                    stream->Read(buffer + filled, static_cast<std::uint32_t>(chunk), &read);
-                FAILED(hr)) {
-                return std::unexpected(hr);
-            }
-            if (read == 0) {
-                break;
-            }
-            filled += read;
-        }
-        return filled;
-    };
-}
-
-HRESULT to_hresult(const tess::DecodeError& error) {
-    switch (error.failure) {
-    case tess::DecodeFailure::NotAnImage:
-        return WINCODEC_ERR_COMPONENTNOTFOUND;
-    case tess::DecodeFailure::TooLarge:
-        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    case tess::DecodeFailure::ReadFailed:
-        return error.code;
-    case tess::DecodeFailure::BadImage:
-        break;
-    }
-    return WINCODEC_ERR_BADIMAGE;
-}
 
 class BitmapDecoder final
     : public Implements<IBitmapDecoder, IBitmapFrameWithSoftwareBitmap, IAgileObject> {
@@ -100,7 +39,7 @@ public:
                 // recogniser gives it the refusal it gives every picture of that size.
                 if (header.width > tess::kMaxImageDimension ||
                     header.height > tess::kMaxImageDimension) {
-                    tess::Image refused;
+                    Image refused;
                     refused.width = header.width;
                     refused.height = header.height;
                     refused.stride = header.width * 4;
@@ -156,11 +95,6 @@ public:
 };
 
 } // namespace
-
-com_ptr<ISoftwareBitmap> make_software_bitmap(tess::Image image) {
-    auto b = make_object<SoftwareBitmap>(std::move(image));
-    return com_ptr<ISoftwareBitmap>::attach(b.detach());
-}
 
 com_ptr<IUnknown> make_bitmap_decoder_factory() {
     auto f = make_object<BitmapDecoderFactory>();

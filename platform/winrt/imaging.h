@@ -4,8 +4,8 @@
 
 #include "async.h"
 #include "com.h"
+#include "pixels.h"
 #include "storage.h"
-#include "tess/recognizer.h"
 
 #include <cstdint>
 
@@ -27,7 +27,7 @@ struct IBitmapPixels : IUnknown {
         0x3B0C2D7E, 0x51A4, 0x4E0B, {0x9C, 0x1D, 0x6F, 0x02, 0x88, 0x4A, 0x17, 0xC5}};
     // The pixels stay valid while the bitmap lives; they never change. The bitmap of a picture
     // wider or taller than the recogniser accepts has its size and an empty pixel buffer.
-    virtual const tess::Image& Pixels() noexcept = 0;
+    virtual const Image& Pixels() noexcept = 0;
 };
 
 struct IBitmapDecoder : IUnknown {
@@ -67,6 +67,6 @@ constexpr std::uint64_t max_decoded_pixels = std::uint64_t{1} << 28;
 com_ptr<IUnknown> make_bitmap_decoder_factory();
 
 // A bitmap holding `image` (BGRA8), as the decoder makes them; for tests and fake classes.
-com_ptr<ISoftwareBitmap> make_software_bitmap(tess::Image image);
+com_ptr<ISoftwareBitmap> make_software_bitmap(Image image);
 
 } // namespace winrt

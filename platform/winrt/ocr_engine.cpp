@@ -1,6 +1,7 @@
 #include "activation.h"
 #include "hresult.h"
 #include "ocr.h"
+#include "tess/recognizer.h"
 
 #include <string>
 #include <vector>

@@ -3,6 +3,8 @@
 #include "hresult.h"
 #include "storage.h"
 
+#include "base/unique_fd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace winrt {
 namespace {
@@ -27,8 +30,7 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 class FileStream final : public Implements<IRandomAccessStream, IAgileObject> {
 public:
-    FileStream(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    ~FileStream() override { ::close(fd_); }
+    FileStream(base::unique_fd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
     HRESULT get_Size(std::uint64_t* size) noexcept override {
         RETURN_IF_NULL_POINTER(size);
@@ -63,8 +65,8 @@ public:
         *read = 0;
         std::lock_guard lock(mutex_);
         while (*read < count) {
-            const ssize_t n =
-                ::pread(fd_, buffer + *read, count - *read, static_cast<off_t>(position_ + *read));
+            const ssize_t n = ::pread(fd_.get(), buffer + *read, count - *read,
+                                      static_cast<off_t>(position_ + *read));
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -81,7 +83,7 @@ public:
     }
 
 private:
-    const int fd_;
+    const base::unique_fd fd_;
     const std::uint64_t size_;
     std::mutex mutex_;
     std::uint64_t position_ = 0;
@@ -104,37 +106,28 @@ public:
             using Outcome = AsyncOutcome<IRandomAccessStream>;
             return start_operation<IRandomAccessStream>(
                 [path = path_]() -> Outcome {
-                    int fd = -1;
+                    base::unique_fd fd;
                     // Without O_NONBLOCK, opening a pipe that has no writer would block this worker
                     // for ever; only regular files are read past the check below.
                     do {
-                        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-                    } while (fd < 0 && errno == EINTR);
-                    if (fd < 0) {
+                        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+                    } while (!fd && errno == EINTR);
+                    if (!fd) {
                         return Outcome::failure(file_error_from_errno(errno, true));
                     }
                     struct stat st {};
-                    if (::fstat(fd, &st) != 0) {
-                        const int error = errno;
-                        ::close(fd);
-                        return Outcome::failure(file_error_from_errno(error, true));
+                    if (::fstat(fd.get(), &st) != 0) {
+                        return Outcome::failure(file_error_from_errno(errno, true));
                     }
                     if (S_ISDIR(st.st_mode)) {
-                        ::close(fd);
                         return Outcome::failure(E_INVALIDARG, std::u16string(is_folder));
                     }
                     // A pipe or a device has no end to read to (think of /dev/zero).
                     if (!S_ISREG(st.st_mode)) {
-                        ::close(fd);
                         return Outcome::failure(E_INVALIDARG, std::u16string(not_regular));
                     }
-                    try {
-                        return Outcome::success(
-                            make_object<FileStream>(fd, static_cast<std::uint64_t>(st.st_size)));
-                    } catch (...) {
-                        ::close(fd);
-                        throw;
-                    }
+                    return Outcome::success(make_object<FileStream>(
+                        std::move(fd), static_cast<std::uint64_t>(st.st_size)));
                 },
                 operation);
         });

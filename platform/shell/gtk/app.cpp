@@ -6,24 +6,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace shell {
 
 void AppDeleter::operator()(App* app) const {
-    delete app;
+    std::default_delete<App>{}(app);
 }
 
 void App::run_on_main(std::function<void()> work) {
-    auto* heap = new std::function<void()>(std::move(work));
+    using Work = std::function<void()>;
+    auto queued = std::make_unique<Work>(std::move(work));
     // Always queued on the main loop, whichever thread asks: invoking at once would run the
-    // work on the calling thread when no loop owns the main context.
+    // work on the calling thread when no loop owns the main context. The loop owns the work
+    // from here on and destroys it once it has run.
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
+            (*static_cast<Work*>(data))();
             return G_SOURCE_REMOVE;
         },
-        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        queued.release(),
+        [](gpointer data) { std::default_delete<Work>{}(static_cast<Work*>(data)); });
 }
 
 // Trims and completes the web view's context menu (context_menu.cpp).
@@ -42,16 +46,14 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto asset = resolve_asset(*app.context().assets, path ? path : "/");
     if (!asset) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
-                                    asset.error().path.c_str());
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        const auto error = gtk::ErrorPtr::adopt(g_error_new(
+            G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s", asset.error().path.c_str()));
+        webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
     const auto size = static_cast<gssize>(asset->bytes.size());
-    auto* bytes = g_bytes_new(asset->bytes.data(), asset->bytes.size());
-    auto stream = gtk::GPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+    const auto bytes = gtk::BytesPtr::adopt(g_bytes_new(asset->bytes.data(), asset->bytes.size()));
+    auto stream = gtk::GPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     auto response = gtk::GPtr<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type.c_str());
@@ -86,23 +88,21 @@ void add_user_script(WebKitUserContentManager* manager, const std::string& sourc
     }
     // Only pages of the application's own address get the bridge and the service scripts.
     static const char* const allow[] = {"scribolt://*/*", nullptr};
-    auto* script =
+    const auto script = gtk::UserScriptPtr::adopt(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+    webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     auto* app = static_cast<App*>(data);
-    auto* info = webkit_application_info_new();
+    const auto info = gtk::ApplicationInfoPtr::adopt(webkit_application_info_new());
     const auto& package = app->context().package_info;
-    webkit_application_info_set_name(info, package.name.c_str());
-    webkit_application_info_set_version(info, static_cast<guint64>(package.version.major),
+    webkit_application_info_set_name(info.get(), package.name.c_str());
+    webkit_application_info_set_version(info.get(), static_cast<guint64>(package.version.major),
                                         static_cast<guint64>(package.version.minor),
                                         static_cast<guint64>(package.version.patch));
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view",
                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer user) -> WebKitWebView* {
                          return static_cast<App*>(user)->web_view;
@@ -143,6 +143,7 @@ void create_window(App& app, const WindowConfig& config) {
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     keep_on_app_page(view);
+    // The view owns its copy of the label and frees it with itself.
     g_object_set_data_full(G_OBJECT(view), "shell-label", g_strdup(config.label.c_str()), g_free);
 
     app.window = window;
@@ -198,14 +199,14 @@ void set_command_handler(Builder& builder, CommandHandler handler) {
     builder.command_handler = std::move(handler);
 }
 
-std::expected<AppPtr, Error> build(Builder builder, Context context) {
+base::Result<AppPtr, Error> build(Builder builder, Context context) {
     if (!context.assets) {
         return std::unexpected(Error{"Setup", "the application context holds no assets"});
     }
     if (!gtk_init_check(nullptr, nullptr)) {
         return std::unexpected(Error{"Runtime", "cannot open the display"});
     }
-    AppPtr app(new App(std::move(builder), std::move(context)));
+    AppPtr app(std::make_unique<App>(std::move(builder), std::move(context)).release());
     app->context().assets->setup();
     for (const auto& service : app->services()) {
         if (service.setup) {

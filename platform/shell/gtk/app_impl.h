@@ -29,6 +29,7 @@ public:
     const Context& context() const override { return context_; }
     void run_on_main(std::function<void()> work) override;
     FsScope& fs_scope() override { return fs_scope_; }
+    void* parent_window() const override { return window; }
 
     const std::vector<ServiceRegistration>& services() const { return services_; }
     const CommandHandler& command_handler() const { return command_handler_; }

@@ -5,11 +5,14 @@
 // ArrayBuffer). The origin of the call is taken from the Origin header that the engine sets, which
 // a page cannot forge; only the application's own pages count as local.
 #include "../dispatch.h"
+#include "../url.h"
 #include "app_impl.h"
+#include "utf/utf.h"
 
 #include <libsoup/soup.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace shell {
@@ -52,7 +55,7 @@ public:
     }
 
 private:
-    gtk::GPtr<GHashTable, g_hash_table_unref> params_;
+    gtk::HashTablePtr params_;
 };
 
 // Reads the body, but never more than one byte past the largest body a call may carry: that is
@@ -85,36 +88,74 @@ std::string command_name(const char* path) {
     if (*path == '/') {
         ++path;
     }
-    auto bytes =
-        gtk::GPtr<GBytes, g_bytes_unref>::adopt(g_uri_unescape_bytes(path, -1, nullptr, nullptr));
-    if (!bytes) {
-        return {};
-    }
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    return data ? std::string(data, size) : std::string();
+    return percent_decode(path);
 }
+
+// The reply with every text in it (keys included) made well-formed UTF-8 by the codec's
+// replacement rule: a refusal may quote a command name or a path that the page or the file
+// system gave as arbitrary bytes, and JSON can only carry Unicode text.
+Json valid_text(Json value) {
+    if (value.is_string()) {
+        return utf::valid_utf8(value.get_ref<const std::string&>());
+    }
+    if (value.is_array()) {
+        for (auto& element : value) {
+            element = valid_text(std::move(element));
+        }
+        return value;
+    }
+    if (value.is_object()) {
+        Json repaired = Json::object();
+        for (auto& [key, element] : value.items()) {
+            repaired[utf::valid_utf8(key)] = valid_text(std::move(element));
+        }
+        return repaired;
+    }
+    return value;
+}
+
+// A weak reference to the web view that made a call: the reply is delivered only while the view
+// is alive.
+class WeakView {
+public:
+    explicit WeakView(WebKitWebView* view) { g_weak_ref_init(&ref_, view); }
+    WeakView(const WeakView&) = delete;
+    WeakView& operator=(const WeakView&) = delete;
+    ~WeakView() { g_weak_ref_clear(&ref_); }
+
+    // A reference of the caller's own to the view, or null once the view is gone.
+    gtk::GPtr<WebKitWebView> get() {
+        return gtk::GPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&ref_)));
+    }
+
+private:
+    GWeakRef ref_;
+};
 
 // Finishes a bridge request with the command's reply. Runs on the main thread.
 void finish(WebKitURISchemeRequest* request, bool local, InvokeResponse response) {
-    std::string text;
     const char* type = "application/json";
-    GBytes* bytes = nullptr;
+    gtk::BytesPtr bytes;
     if (auto* raw = std::get_if<Bytes>(&response.value)) {
         type = "application/octet-stream";
         // The reply's bytes move into the stream instead of being copied: a file's content may
-        // be large.
-        auto* owned = new Bytes(std::move(*raw));
-        bytes = g_bytes_new_with_free_func(
-            owned->data(), owned->size(), [](gpointer data) { delete static_cast<Bytes*>(data); },
-            owned);
+        // be large. The GBytes owns them from here on and destroys them with itself.
+        auto owned = std::make_unique<Bytes>(std::move(*raw));
+        const auto* data = owned->data();
+        const auto length = owned->size();
+        bytes = gtk::BytesPtr::adopt(g_bytes_new_with_free_func(
+            data, length,
+            [](gpointer moved) { std::default_delete<Bytes>{}(static_cast<Bytes*>(moved)); },
+            owned.release()));
     } else {
-        text = std::get<Json>(response.value).dump(-1, ' ', false, Json::error_handler_t::replace);
-        bytes = g_bytes_new(text.data(), text.size());
+        // After the repair the serializer finds nothing to replace; its own replacement stays
+        // only so that no text can ever make it throw on the main loop.
+        const std::string text = valid_text(std::move(std::get<Json>(response.value)))
+                                     .dump(-1, ' ', false, Json::error_handler_t::replace);
+        bytes = gtk::BytesPtr::adopt(g_bytes_new(text.data(), text.size()));
     }
-    const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
-    auto stream = gtk::GPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+    const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+    auto stream = gtk::GPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     auto reply = gtk::GPtr<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_content_type(reply.get(), type);
@@ -150,12 +191,12 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
     call.method = method ? method : "";
 
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    auto parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
+    const auto parsed =
+        gtk::UriPtr::adopt(uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr);
     std::string query;
     if (parsed) {
-        call.command = command_name(g_uri_get_path(parsed));
-        query = g_uri_get_query(parsed) ? g_uri_get_query(parsed) : "";
-        g_uri_unref(parsed);
+        call.command = command_name(g_uri_get_path(parsed.get()));
+        query = g_uri_get_query(parsed.get()) ? g_uri_get_query(parsed.get()) : "";
     }
 
     const QueryParams params(query);
@@ -176,12 +217,7 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
     // at all once the web view that made it is gone.
     auto pending_request = std::make_shared<gtk::GPtr<WebKitURISchemeRequest>>(
         gtk::GPtr<WebKitURISchemeRequest>::share(request));
-    auto* weak_view = new GWeakRef;
-    g_weak_ref_init(weak_view, view);
-    auto weak = std::shared_ptr<GWeakRef>(weak_view, [](GWeakRef* w) {
-        g_weak_ref_clear(w);
-        delete w;
-    });
+    auto weak = std::make_shared<WeakView>(view);
     AppHandle* handle = &app;
     // The request moves into the closure that runs on the main thread, so that its last
     // reference is always dropped there.
@@ -189,12 +225,11 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer user_data) {
                                local](InvokeResponse response) mutable {
         handle->run_on_main([pending_request = std::move(pending_request), weak = std::move(weak),
                              local, response = std::move(response)]() mutable {
-            auto* alive = static_cast<WebKitWebView*>(g_weak_ref_get(weak.get()));
+            const auto alive = weak->get();
             if (!alive) {
                 return;
             }
             finish(pending_request->get(), local, std::move(response));
-            g_object_unref(alive);
         });
     });
 

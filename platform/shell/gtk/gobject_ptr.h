@@ -1,50 +1,25 @@
-// Ownership of GLib objects: one reference, released by the unref function given as a template
-// argument. Adopting takes over a reference the caller already holds; sharing adds one.
+// Ownership of GLib, GObject and WebKitGTK objects: one base::handle per type, with that type's
+// own release and reference functions, so that no code of the shell frees or unrefs by hand.
 #pragma once
 
-#include <glib-object.h>
+#include "base/handle.h"
 
-#include <utility>
+#include <glib-object.h>
+#include <webkit2/webkit2.h>
 
 namespace shell::gtk {
 
-template <typename T, auto Unref = g_object_unref> class GPtr {
-public:
-    GPtr() = default;
-    // Takes over a reference the caller owns (does not add one).
-    static GPtr adopt(T* object) { return GPtr(object); }
-    // Adds a reference of its own.
-    static GPtr share(T* object) {
-        if (object) {
-            g_object_ref(object);
-        }
-        return GPtr(object);
-    }
+// A GObject (widgets, streams, WebKit objects derived from GObject).
+template <typename T> using GPtr = base::handle<T, g_object_unref, g_object_ref>;
 
-    GPtr(GPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    GPtr& operator=(GPtr&& other) noexcept {
-        if (this != &other) {
-            reset();
-            object_ = std::exchange(other.object_, nullptr);
-        }
-        return *this;
-    }
-    GPtr(const GPtr&) = delete;
-    GPtr& operator=(const GPtr&) = delete;
-    ~GPtr() { reset(); }
-
-    void reset() {
-        if (object_) {
-            Unref(std::exchange(object_, nullptr));
-        }
-    }
-    T* get() const { return object_; }
-    T* release() { return std::exchange(object_, nullptr); }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    explicit GPtr(T* object) : object_(object) {}
-    T* object_ = nullptr;
-};
+// The boxed and reference-counted types of GLib and WebKitGTK, each with its own functions.
+using BytesPtr = base::handle<GBytes, g_bytes_unref, g_bytes_ref>;
+using HashTablePtr = base::handle<GHashTable, g_hash_table_unref, g_hash_table_ref>;
+using UriPtr = base::handle<GUri, g_uri_unref, g_uri_ref>;
+using ErrorPtr = base::handle<GError, g_error_free>;
+using UserScriptPtr =
+    base::handle<WebKitUserScript, webkit_user_script_unref, webkit_user_script_ref>;
+using ApplicationInfoPtr =
+    base::handle<WebKitApplicationInfo, webkit_application_info_unref, webkit_application_info_ref>;
 
 } // namespace shell::gtk

@@ -23,17 +23,15 @@ bool is_app_address(const char* uri) {
     if (uri == nullptr) {
         return false;
     }
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (parsed == nullptr) {
+    const auto parsed = gtk::UriPtr::adopt(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+    if (!parsed) {
         return false;
     }
-    const char* scheme = g_uri_get_scheme(parsed);
-    const char* host = g_uri_get_host(parsed);
-    const bool own = scheme != nullptr && std::strcmp(scheme, kAppScheme) == 0 && host != nullptr &&
-                     std::strcmp(host, "localhost") == 0 && g_uri_get_userinfo(parsed) == nullptr &&
-                     g_uri_get_port(parsed) == -1;
-    g_uri_unref(parsed);
-    return own;
+    const char* scheme = g_uri_get_scheme(parsed.get());
+    const char* host = g_uri_get_host(parsed.get());
+    return scheme != nullptr && std::strcmp(scheme, kAppScheme) == 0 && host != nullptr &&
+           std::strcmp(host, "localhost") == 0 && g_uri_get_userinfo(parsed.get()) == nullptr &&
+           g_uri_get_port(parsed.get()) == -1;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

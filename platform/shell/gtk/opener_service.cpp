@@ -1,7 +1,6 @@
 // The opener service: opens a URL with the desktop's default handler for its scheme, never
 // through a shell, and only when the opener's scope admits it.
-#include "app_impl.h"
-
+#include "../app.h"
 #include "../args.h"
 #include "../opener_policy.h"
 

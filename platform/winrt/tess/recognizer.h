@@ -3,6 +3,8 @@
 // Text recognition over Tesseract: the language choice from the user's locale and a pool of
 // engines shared by concurrent callers.
 
+#include "../pixels.h"
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -10,11 +12,8 @@
 
 namespace winrt::tess {
 
-// A decoded picture: BGRA8 pixels, `stride` bytes per row, `height` rows.
-struct Image {
-    std::uint32_t width = 0, height = 0, stride = 0;
-    std::vector<std::uint8_t> bgra;
-};
+// The decoded picture (pixels.h), as the imaging classes hand it out.
+using Image = winrt::Image;
 
 // Installed Tesseract language codes for the user's locale, in preference order; empty when none
 // of the user's languages is installed.

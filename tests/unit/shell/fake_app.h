@@ -21,6 +21,7 @@ public:
     const shell::Context& context() const override { return context_; }
     shell::FsScope& fs_scope() override { return scope_; }
     void run_on_main(std::function<void()> work) override { work(); }
+    void* parent_window() const override { return nullptr; }
 
 private:
     shell::Context context_;

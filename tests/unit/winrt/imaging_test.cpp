@@ -135,7 +135,7 @@ TEST_F(Imaging, EveryFormatDecodesToTheSameBgraPixels) {
         EXPECT_EQ(width, 8);
         EXPECT_EQ(height, 6);
 
-        const tess::Image& image = d.pixels.try_as<IBitmapPixels>()->Pixels();
+        const Image& image = d.pixels.try_as<IBitmapPixels>()->Pixels();
         ASSERT_EQ(image.stride, 32u);
         ASSERT_EQ(image.bgra.size(), 32u * 6);
         for (std::uint32_t y = 0; y < 6; ++y) {
@@ -286,7 +286,7 @@ TEST_F(Imaging, GifDecodesItsFirstFrameOnly) {
         Decoded d = decode(c.bytes);
         ASSERT_EQ(d.create, S_OK);
         ASSERT_EQ(d.bitmap, S_OK);
-        const tess::Image& image = d.pixels.try_as<IBitmapPixels>()->Pixels();
+        const Image& image = d.pixels.try_as<IBitmapPixels>()->Pixels();
         ASSERT_EQ(image.width, 8u);
         ASSERT_EQ(image.height, 6u);
         EXPECT_LT(image.bgra[0], 40);

@@ -134,7 +134,7 @@ TEST_F(OutOfMemory, RecognizeAsyncCopiesTheLanguagesInsideTheMethod) {
     ASSERT_EQ(statics->TryCreateFromUserProfileLanguages(engine.put()), S_OK);
     ASSERT_TRUE(engine) << "no recognition language is installed";
 
-    tess::Image image;
+    Image image;
     image.width = image.height = 8;
     image.stride = 32;
     image.bgra.assign(8 * 32, 0xFF);
