@@ -18,10 +18,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 namespace winrt::tess {
@@ -156,9 +154,9 @@ struct LineBox {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// A block is running text, to be read as a whole, when it holds at least three lines and its
-// lines are typically long: many times as wide as they are high, as the lines of an article's
-// column are and the labels, fields and cells of a screen are not.
+// A block is a column of running text when it holds at least three lines and its lines are
+// typically long: many times as wide as they are high, as the lines of an article's column are
+// and the labels, fields and cells of a screen are not.
 bool is_text_column(const std::vector<const Line*>& lines) {
     constexpr std::size_t kMinLines = 3;
     constexpr double kMinAspect = 12.0;
