@@ -18,10 +18,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 namespace winrt::tess {
@@ -162,9 +160,9 @@ struct LineBox {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// A block is running text, to be read as a whole, when it holds at least three lines and its
-// lines are typically long: many times as wide as they are high, as the lines of an article's
-// column are and the labels, fields and cells of a screen are not.
+// A block is a column of running text when it holds at least three lines and its lines are
+// typically long: many times as wide as they are high, as the lines of an article's column are
+// and the labels, fields and cells of a screen are not.
 bool is_text_column(const std::vector<const Line*>& lines) {
     constexpr std::size_t kMinLines = 3;
     constexpr double kMinAspect = 12.0;
@@ -546,52 +544,56 @@ void reread_latin_in_japanese(std::vector<Line>& lines, Pix* page, double scale,
         }
     }
     std::vector<std::function<void()>> tasks;
-    for (auto& reread : rereads) {
-        tasks.emplace_back([&] {
-            const WordBox& word = lines[reread.line].words[reread.word];
-            const Line& line = lines[reread.line];
-            const auto result = with_engine(
+    // A few engines read the words, each a share of them in turn, so that a page with many
+    // such words does not take an engine of its own per word.
+    const std::size_t groups =
+        std::min(rereads.size(), static_cast<std::size_t>(std::max(1, options.bands)));
+    for (std::size_t group = 0; group < groups; ++group) {
+        tasks.emplace_back([&, group] {
+            (void)with_engine(
                 "jpn", options.serial_engine, [&](tesseract::TessBaseAPI& api) -> Lines {
-                    // The word with some of its line's height around it, on white.
-                    constexpr l_int32 kMargin = 16;
-                    // Little to the sides, which would take in parts of the neighbouring
-                    // characters, and a quarter of the line's height above and below.
-                    const int pad = std::max(2, (line.bottom - line.top) / 4);
-                    const int side = std::max(1, (line.bottom - line.top) / 12);
-                    const int left = std::max(0, word.left - side);
-                    const int top = std::max(0, std::min(word.top, line.top) - pad);
-                    const int right = std::min(pixGetWidth(page), word.right + side);
-                    const int bottom =
-                        std::min(pixGetHeight(page), std::max(word.bottom, line.bottom) + pad);
-                    if (right <= left || bottom <= top) {
-                        return std::vector<Line>{};
+                    for (std::size_t i = group; i < rereads.size(); i += groups) {
+                        Reread& reread = rereads[i];
+                        const WordBox& word = lines[reread.line].words[reread.word];
+                        const Line& line = lines[reread.line];
+                        // The word with some of its line's height around it, on white: little
+                        // to the sides, which would take in parts of the neighbouring
+                        // characters, and a quarter of the line's height above and below.
+                        constexpr l_int32 kMargin = 16;
+                        const int pad = std::max(2, (line.bottom - line.top) / 4);
+                        const int side = std::max(1, (line.bottom - line.top) / 12);
+                        const int left = std::max(0, word.left - side);
+                        const int top = std::max(0, std::min(word.top, line.top) - pad);
+                        const int right = std::min(pixGetWidth(page), word.right + side);
+                        const int bottom =
+                            std::min(pixGetHeight(page), std::max(word.bottom, line.bottom) + pad);
+                        if (right <= left || bottom <= top) {
+                            continue;
+                        }
+                        BoxPtr box(boxCreate(left, top, right - left, bottom - top));
+                        PixPtr clipped(box ? pixClipRectangle(page, box.get(), nullptr) : nullptr);
+                        PixPtr framed(clipped ? pixAddBorder(clipped.get(), kMargin, 255)
+                                              : nullptr);
+                        if (framed == nullptr) {
+                            return std::unexpected(kOutOfMemory);
+                        }
+                        constexpr int kSingleLine = 7;
+                        set_picture(api, framed.get(), scale, kSingleLine, thresholding, options);
+                        if (!recognize_set(api, framed.get(), scale, kSingleLine, thresholding,
+                                           options)) {
+                            return std::unexpected(kFail);
+                        }
+                        std::unique_ptr<char[]> text(api.GetUTF8Text());
+                        std::string_view got = text != nullptr ? text.get() : "";
+                        while (!got.empty() &&
+                               std::isspace(static_cast<unsigned char>(got.back()))) {
+                            got.remove_suffix(1);
+                        }
+                        reread.text = tidy_spaces(got);
+                        reread.confidence = api.MeanTextConf();
                     }
-                    BoxPtr box(boxCreate(left, top, right - left, bottom - top));
-                    PixPtr clipped(box ? pixClipRectangle(page, box.get(), nullptr) : nullptr);
-                    PixPtr framed(clipped ? pixAddBorder(clipped.get(), kMargin, 255) : nullptr);
-                    if (framed == nullptr) {
-                        return std::unexpected(kOutOfMemory);
-                    }
-                    constexpr int kSingleLine = 7;
-                    set_picture(api, framed.get(), scale, kSingleLine, thresholding, options);
-                    if (!recognize_set(api, framed.get(), scale, kSingleLine, thresholding,
-                                       options)) {
-                        return std::unexpected(kFail);
-                    }
-                    std::unique_ptr<char[]> text(api.GetUTF8Text());
-                    Line read;
-                    std::string_view got = text != nullptr ? text.get() : "";
-                    while (!got.empty() && std::isspace(static_cast<unsigned char>(got.back()))) {
-                        got.remove_suffix(1);
-                    }
-                    read.text = tidy_spaces(got);
-                    read.confidence = api.MeanTextConf();
-                    return std::vector<Line>{read};
+                    return std::vector<Line>{};
                 });
-            if (result && !result->empty()) {
-                reread.text = result->front().text;
-                reread.confidence = result->front().confidence;
-            }
         });
     }
     task_threads().run_all(std::move(tasks));
