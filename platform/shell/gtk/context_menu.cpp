@@ -70,8 +70,8 @@ const char* translated_label(const char* label) {
 // another separator.
 void drop_stray_separators(WebKitContextMenu* menu) {
     WebKitContextMenuItem* previous = nullptr;
-    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-    for (GList* l = items; l; l = l->next) {
+    const auto items = gtk::ListPtr::adopt(g_list_copy(webkit_context_menu_get_items(menu)));
+    for (GList* l = items.get(); l; l = l->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
         const bool separator = webkit_context_menu_item_is_separator(item);
         if (separator && (!previous || webkit_context_menu_item_is_separator(previous))) {
@@ -80,15 +80,14 @@ void drop_stray_separators(WebKitContextMenu* menu) {
         }
         previous = item;
     }
-    g_list_free(items);
     if (previous && webkit_context_menu_item_is_separator(previous)) {
         webkit_context_menu_remove(menu, previous);
     }
 }
 
 void tidy(WebKitContextMenu* menu) {
-    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-    for (GList* l = items; l; l = l->next) {
+    const auto items = gtk::ListPtr::adopt(g_list_copy(webkit_context_menu_get_items(menu)));
+    for (GList* l = items.get(); l; l = l->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
         const auto action = webkit_context_menu_item_get_stock_action(item);
         if (does_nothing_here(action)) {
@@ -109,7 +108,6 @@ void tidy(WebKitContextMenu* menu) {
             webkit_context_menu_remove(menu, item);
         }
     }
-    g_list_free(items);
     drop_stray_separators(menu);
 }
 
@@ -117,28 +115,28 @@ void tidy(WebKitContextMenu* menu) {
 // once the web view answers that the command can run now.
 WebKitContextMenuItem* editing_command_item(WebKitWebView* view, const char* name,
                                             const char* command, const char* label) {
-    auto* action = g_simple_action_new(name, nullptr);
-    g_simple_action_set_enabled(action, FALSE);
+    const auto action = gtk::GPtr<GSimpleAction>::adopt(g_simple_action_new(name, nullptr));
+    g_simple_action_set_enabled(action.get(), FALSE);
     g_signal_connect_object(
-        action, "activate", G_CALLBACK(+[](GSimpleAction* self, GVariant*, gpointer data) {
+        action.get(), "activate", G_CALLBACK(+[](GSimpleAction* self, GVariant*, gpointer data) {
             webkit_web_view_execute_editing_command(
                 WEBKIT_WEB_VIEW(data),
                 static_cast<const char*>(g_object_get_data(G_OBJECT(self), "command")));
         }),
         view, G_CONNECT_DEFAULT);
-    g_object_set_data(G_OBJECT(action), "command", const_cast<char*>(command));
+    g_object_set_data(G_OBJECT(action.get()), "command", const_cast<char*>(command));
+    // The question holds the action until the answer comes, so the menu may go first.
     webkit_web_view_can_execute_editing_command(
         view, command, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* self = static_cast<GSimpleAction*>(data);
+            const auto self = gtk::GPtr<GSimpleAction>::adopt(static_cast<GSimpleAction*>(data));
             const bool can = webkit_web_view_can_execute_editing_command_finish(
                 WEBKIT_WEB_VIEW(source), result, nullptr);
-            g_simple_action_set_enabled(self, can);
-            g_object_unref(self);
+            g_simple_action_set_enabled(self.get(), can);
         },
-        g_object_ref(action));
-    auto* item = webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, nullptr);
-    g_object_unref(action); // the item holds the action
+        gtk::GPtr<GSimpleAction>::share(action.get()).release());
+    // The item holds the action from here on.
+    auto* item = webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label, nullptr);
     return item;
 }
 

@@ -5,6 +5,7 @@
 #include "app_impl.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,13 @@ const Json& member(const Json& object, const char* key) {
     return null;
 }
 
-void open_dialog(AppHandle& handle, Invoke& call) {
-    auto& app = static_cast<App&>(handle);
+// The application's window, which the dialogs stay above; none before the window exists.
+GtkWindow* parent_of(const AppHandle& app) {
+    auto* window = static_cast<GtkWidget*>(app.parent_window());
+    return window ? GTK_WINDOW(window) : nullptr;
+}
+
+void open_dialog(AppHandle& app, Invoke& call) {
     const auto* body = std::get_if<Json>(&call.body);
     const Json& options = body ? member(*body, "options") : Json();
     const bool multiple =
@@ -60,13 +66,13 @@ void open_dialog(AppHandle& handle, Invoke& call) {
 
     // Without a title of the page's, the dialog takes GTK's own title for choosing a file, and
     // its buttons GTK's own labels, so they come in the user's language as the rest of it does.
-    auto* chooser = gtk_file_chooser_native_new(
+    auto chooser = gtk::GPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
         title.is_string() ? title.get<std::string>().c_str() : g_dgettext("gtk30", "Select a File"),
-        app.window ? GTK_WINDOW(app.window) : nullptr,
+        parent_of(app),
         directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-        nullptr);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+        nullptr));
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser.get()), multiple);
     for (const auto& filter :
          member(options, "filters").is_array() ? member(options, "filters") : Json::array()) {
         auto* gtk_filter = gtk_file_filter_new();
@@ -81,44 +87,47 @@ void open_dialog(AppHandle& handle, Invoke& call) {
                                             case_blind_pattern(ext.get<std::string>()).c_str());
             }
         }
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), gtk_filter); // takes the filter
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.get()),
+                                    gtk_filter); // takes the filter
     }
     const auto& default_path = member(options, "defaultPath");
     if (default_path.is_string()) {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser.get()),
                                             default_path.get<std::string>().c_str());
     }
 
+    // The dialog stays alive while it is shown: the pending pick holds it, and gives it up with
+    // the answer.
     struct Pending {
-        App* app;
+        AppHandle* app;
         ReplyChannel reply;
         bool multiple;
+        gtk::GPtr<GtkFileChooserNative> chooser;
     };
-    auto* pending = new Pending{&app, call.reply, multiple};
-    g_signal_connect(
-        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+    auto* shown = chooser.get();
+    gtk::connect_owned(
+        shown, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
             auto* p = static_cast<Pending*>(data);
+            // Released last, once the answer is given; the pick goes with the dialog.
+            const auto closing = std::move(p->chooser);
             if (response != GTK_RESPONSE_ACCEPT) {
                 p->reply.resolve(InvokeResponse::success(nullptr));
-            } else {
-                // File names come as the file system holds them, in no particular encoding.
-                std::vector<std::string> paths;
-                GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-                for (GSList* f = files; f; f = f->next) {
-                    paths.emplace_back(static_cast<char*>(f->data));
-                }
-                g_slist_free_full(files, g_free);
-                p->reply.resolve(picked_files_reply(paths, p->multiple, p->app->fs_scope()));
+                return;
             }
-            delete p;
-            g_object_unref(dialog);
+            // File names come as the file system holds them, in no particular encoding.
+            std::vector<std::string> paths;
+            const auto files = gtk::FilenameListPtr::adopt(
+                gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
+            for (GSList* f = files.get(); f; f = f->next) {
+                paths.emplace_back(static_cast<char*>(f->data));
+            }
+            p->reply.resolve(picked_files_reply(paths, p->multiple, p->app->fs_scope()));
         }),
-        pending);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+        std::make_unique<Pending>(Pending{&app, call.reply, multiple, std::move(chooser)}));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(shown));
 }
 
-void message_dialog(AppHandle& handle, Invoke& call) {
-    auto& app = static_cast<App&>(handle);
+void message_dialog(AppHandle& app, Invoke& call) {
     const auto* body = std::get_if<Json>(&call.body);
     const Json& message = body ? member(*body, "message") : Json();
     const Json& title = body ? member(*body, "title") : Json();
@@ -129,20 +138,19 @@ void message_dialog(AppHandle& handle, Invoke& call) {
     } else if (kind == "error") {
         type = GTK_MESSAGE_ERROR;
     }
-    auto* dialog = gtk_message_dialog_new(
-        app.window ? GTK_WINDOW(app.window) : nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
-        message.is_string() ? message.get<std::string>().c_str() : "");
+    auto* dialog =
+        gtk_message_dialog_new(parent_of(app), GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
+                               message.is_string() ? message.get<std::string>().c_str() : "");
     if (title.is_string()) {
         gtk_window_set_title(GTK_WINDOW(dialog), title.get<std::string>().c_str());
     }
-    auto* reply = new ReplyChannel(call.reply);
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
-                         auto* r = static_cast<ReplyChannel*>(data);
-                         r->resolve(InvokeResponse::success(Json(response == GTK_RESPONSE_OK)));
-                         delete r;
-                         gtk_widget_destroy(GTK_WIDGET(d));
-                     }),
-                     reply);
+    gtk::connect_owned(dialog, "response",
+                       G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                           static_cast<ReplyChannel*>(data)->resolve(
+                               InvokeResponse::success(Json(response == GTK_RESPONSE_OK)));
+                           gtk_widget_destroy(GTK_WIDGET(d));
+                       }),
+                       std::make_unique<ReplyChannel>(call.reply));
     gtk_widget_show_all(dialog);
 }
 
