@@ -1,30 +1,26 @@
 #include "url.h"
 
-#include <glib.h>
+#include "base/handle.h"
 
-#include <memory>
+#include <glib.h>
 
 namespace shell {
 namespace {
 
-struct UriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-struct Free {
-    void operator()(void* p) const { g_free(p); }
-};
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct BytesUnref {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
+using UriPtr = base::handle<GUri, g_uri_unref>;
+using ErrorPtr = base::handle<GError, g_error_free>;
+using BytesPtr = base::handle<GBytes, g_bytes_unref>;
+// Text that GLib allocated for the caller.
+void free_text(char* text) {
+    g_free(text);
+}
+using TextPtr = base::handle<char, free_text>;
 
 // The components are taken as written; GLib only checks their escapes.
 constexpr GUriFlags kFlags = G_URI_FLAGS_ENCODED;
 
 std::string lower(const char* text) {
-    std::unique_ptr<char, Free> lowered(g_ascii_strdown(text, -1));
+    const auto lowered = TextPtr::adopt(g_ascii_strdown(text, -1));
     return lowered.get();
 }
 
@@ -51,9 +47,8 @@ bool valid_host_name(std::string_view host) {
 
 base::Result<Url, UrlError> parse_url(std::string_view text) {
     const std::string terminated(text);
-    GError* raw_error = nullptr;
-    std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(terminated.c_str(), kFlags, &raw_error));
-    const std::unique_ptr<GError, ErrorFree> error(raw_error);
+    ErrorPtr error;
+    const auto uri = UriPtr::adopt(g_uri_parse(terminated.c_str(), kFlags, error.out()));
     if (!uri) {
         return std::unexpected(UrlError{error->message});
     }
@@ -86,7 +81,7 @@ base::Result<Url, UrlError> parse_url(std::string_view text) {
 std::string to_string(const Url& url) {
     // An opaque URL has no authority; a hierarchical one always has, if only an empty host.
     const bool hierarchical = !url.host.empty() || url.scheme == "file";
-    std::unique_ptr<char, Free> text(g_uri_join(
+    const auto text = TextPtr::adopt(g_uri_join(
         kFlags, url.scheme.c_str(), url.userinfo ? url.userinfo->c_str() : nullptr,
         hierarchical ? url.host.c_str() : nullptr, url.port ? *url.port : -1, url.path.c_str(),
         url.query ? url.query->c_str() : nullptr, url.fragment ? url.fragment->c_str() : nullptr));
@@ -103,7 +98,7 @@ std::string percent_decode(std::string_view text) {
                             g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
         escaped += escape || text[i] != '%' ? std::string_view(&text[i], 1) : "%25";
     }
-    std::unique_ptr<GBytes, BytesUnref> bytes(g_uri_unescape_bytes(
+    const auto bytes = BytesPtr::adopt(g_uri_unescape_bytes(
         escaped.data(), static_cast<gssize>(escaped.size()), nullptr, nullptr));
     if (!bytes) {
         return std::string(text); // not reached: every "%" now starts an escape

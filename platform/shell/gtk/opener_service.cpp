@@ -3,6 +3,7 @@
 #include "../app.h"
 #include "../args.h"
 #include "../opener_policy.h"
+#include "gobject_ptr.h"
 
 #include <gio/gio.h>
 
@@ -34,10 +35,9 @@ void open_url(AppHandle& app, Invoke& call) {
         call.reply.resolve(InvokeResponse::failure(Json(*refused)));
         return;
     }
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
+    gtk::ErrorPtr error;
+    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, error.out())) {
         std::string message = error ? error->message : "failed to open the URL";
-        g_clear_error(&error);
         call.reply.resolve(InvokeResponse::failure(Json(message)));
         return;
     }
