@@ -152,20 +152,30 @@ class Session:
     def click(self, css, using="css selector"):
         self.cmd("POST", f"/element/{self.find(css, using)}/click", {})
 
-    def answer_file_dialog(self, path, title=FILE_DIALOG, attempts=4):
-        """Types a path into the GTK file chooser and accepts it.
+    def answer_file_dialog(self, path, title=FILE_DIALOG, attempts=4, paste=False):
+        """Enters a path into the GTK file chooser and accepts it: typed, or pasted through the
+        clipboard as a user would paste one that the keyboard cannot type (a non-ASCII path).
 
-        GTK can drop the keys typed right after the location field opens, so the typing is
+        GTK can drop the keys typed right after the location field opens, so the entry is
         tried again while the dialog stays open."""
         d = self.desktop
         window = d.run("xdotool", "search", "--sync", "--onlyvisible", "--name", title,
                        timeout=30).stdout.split()[0]
+        if paste:
+            # xclip stays behind to serve the selection, holding its output open: nothing
+            # reads it.
+            subprocess.run(["xclip", "-selection", "clipboard"], input=path, text=True,
+                           env=d.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=True, timeout=10)
         for _ in range(attempts):
             d.run("xdotool", "windowfocus", "--sync", window, check=False)
             d.run("xdotool", "key", "--window", window, "ctrl+l")
             time.sleep(0.3)
-            d.run("xdotool", "key", "--window", window, "ctrl+a")
-            d.run("xdotool", "type", "--delay", "30", "--window", window, path)
+            if paste:
+                d.run("xdotool", "key", "--window", window, "ctrl+a", "ctrl+v")
+            else:
+                d.run("xdotool", "key", "--window", window, "ctrl+a")
+                d.run("xdotool", "type", "--delay", "30", "--window", window, path)
             time.sleep(0.3)
             d.run("xdotool", "key", "--window", window, "Return")
             try:
@@ -233,3 +243,10 @@ def invoke_in_background(session, name, command, args):
 
 def call_result(session, name):
     return session.execute("return (window.__calls || {})[arguments[0]] || null", name)
+
+
+def render_line(path, text):
+    """Draws one line of text, black on white, in the Japanese font, into a picture file."""
+    subprocess.run(["convert", "-size", "900x140", "xc:white", "-font", "Noto-Sans-CJK-JP",
+                    "-pointsize", "56", "-fill", "black", "-annotate", "+30+95", text, path],
+                   check=True)

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from harness import ARTIFACTS, Desktop, Session, wait_for
+from harness import ARTIFACTS, Desktop, Session, render_line, wait_for
 
 LINE = "画像の文字を読み取ります"
 FILE_BUTTON = "//button[contains(., 'ファイル選択')]"
@@ -27,11 +27,6 @@ def make_japanese_locale(folder):
     subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(folder, "ja_JP.UTF-8")],
                    check=True, capture_output=True)
 
-
-def render_line(path, text):
-    subprocess.run(["convert", "-size", "900x140", "xc:white", "-font", "Noto-Sans-CJK-JP",
-                    "-pointsize", "56", "-fill", "black", "-annotate", "+30+95", text, path],
-                   check=True)
 
 
 class DesktopTest(unittest.TestCase):
@@ -114,30 +109,6 @@ class DesktopTest(unittest.TestCase):
         self.desktop.run("import", "-window", "root", "-crop", "1200x820+0+0",
                          os.path.join(ARTIFACTS, name))
 
-    def paste_into_dialog(self, path):
-        """Answers the file dialog with a path pasted through the clipboard, as a user would
-        paste one that the keyboard cannot type."""
-        d = self.desktop
-        window = d.run("xdotool", "search", "--sync", "--onlyvisible", "--name", DIALOG,
-                       timeout=30).stdout.split()[0]
-        # xclip stays behind to serve the selection, holding its output open: nothing reads it.
-        subprocess.run(["xclip", "-selection", "clipboard"], input=path, text=True, env=d.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
-        for _ in range(4):
-            d.run("xdotool", "windowfocus", "--sync", window, check=False)
-            d.run("xdotool", "key", "--window", window, "ctrl+l")
-            time.sleep(0.3)
-            d.run("xdotool", "key", "--window", window, "ctrl+a", "ctrl+v")
-            time.sleep(0.3)
-            d.run("xdotool", "key", "--window", window, "Return")
-            try:
-                wait_for(lambda: not d.run("xdotool", "search", "--onlyvisible", "--name", DIALOG,
-                                           check=False).stdout.strip(), 3, "the dialog to close")
-                return
-            except TimeoutError:
-                continue
-        raise TimeoutError("the file dialog did not take the path")
-
     def text(self):
         return self.session.execute("return document.querySelector('textarea').value")
 
@@ -214,7 +185,7 @@ class DesktopTest(unittest.TestCase):
                 if path.isascii():
                     s.answer_file_dialog(path, title=DIALOG)
                 else:
-                    self.paste_into_dialog(path)
+                    self.session.answer_file_dialog(path, title=DIALOG, paste=True)
                 preview = self.extracted(previous)
                 self.assertIn("読み取", self.text())
                 if previous:
@@ -247,7 +218,7 @@ class DesktopTest(unittest.TestCase):
         # A long path in the error banner wraps inside the window, at its opening size and
         # made narrower.
         s.click(FILE_BUTTON, using="xpath")
-        self.paste_into_dialog(self.missing)
+        self.session.answer_file_dialog(self.missing, title=DIALOG, paste=True)
         banner = wait_for(self.banner, 30, "the error banner")
         self.assertTrue(banner.startswith("画像選択に失敗しました: "), banner)
         self.assertIn(os.path.basename(self.missing), banner)

@@ -2,22 +2,16 @@
 preview, get its text, copy it, and see the error banner for a file that is no image."""
 
 import os
-import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import Desktop, Session, wait_for
+from harness import Desktop, Session, render_line, wait_for
 
 JAPANESE = "画像の文字を読み取ります"
 
 BUTTON = "//button[contains(., '{}')]"
 
-
-def render_line(path, text):
-    subprocess.run(["convert", "-size", "900x140", "xc:white", "-font", "Noto-Sans-CJK-JP",
-                    "-pointsize", "56", "-fill", "black", "-annotate", "+30+95", text, path],
-                   check=True)
 
 
 class FlowTest(unittest.TestCase):

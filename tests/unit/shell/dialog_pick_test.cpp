@@ -38,7 +38,12 @@ std::string describe(const shell::InvokeResponse& reply) {
 TEST_F(PickedFiles, AnswerAndScopeForEachPick) {
     const std::string good = path("a.png");
     const std::string bad = path("caf\xE9.png");
-    const std::string bad_shown = path("caf\xEF\xBF\xBD.png");
+    // The refusal shows the name as it reads with its invalid byte replaced.
+    const std::string refused =
+        "error " + shell::Json("the picked file's name is not valid UTF-8, so it cannot be given "
+                               "as a path: " +
+                               path("caf\xEF\xBF\xBD.png"))
+                       .dump();
     struct Case {
         const char* what;
         std::vector<std::string> paths;
@@ -50,26 +55,10 @@ TEST_F(PickedFiles, AnswerAndScopeForEachPick) {
         {"one file", {good}, false, "ok " + shell::Json(good).dump(), true},
         {"a list", {good}, true, "ok " + shell::Json::array({good}).dump(), true},
         {"nothing picked", {}, false, "ok null", false},
-        {"a name that is no text",
-         {bad},
-         false,
-         "error " +
-             shell::Json("the picked file's name is not valid UTF-8, so it cannot be given as a "
-                         "path: " +
-                         bad_shown)
-                 .dump(),
-         false},
+        {"a name that is no text", {bad}, false, refused, false},
         // One unrepresentable name refuses the whole pick: the page gets all it asked for or
         // nothing, and nothing it was not given is admitted.
-        {"a list with such a name",
-         {good, bad},
-         true,
-         "error " +
-             shell::Json("the picked file's name is not valid UTF-8, so it cannot be given as a "
-                         "path: " +
-                         bad_shown)
-                 .dump(),
-         false},
+        {"a list with such a name", {good, bad}, true, refused, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
