@@ -3,6 +3,8 @@
 #include "ocr.h"
 #include "tess/recognizer.h"
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,10 @@ public:
             return start_operation<IOcrResult>(
                 [pixels, languages = languages_]() -> Outcome {
                     auto text = tess::recognize(pixels->Pixels(), languages);
+                    // A recognition frees its pictures and tables on many threads, which the
+                    // allocator keeps in as many arenas; giving the free pages back after each
+                    // one keeps the resident memory flat however many calls come.
+                    malloc_trim(0);
                     if (!text) {
                         return Outcome::failure(text.error());
                     }
