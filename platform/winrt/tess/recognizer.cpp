@@ -1,3 +1,5 @@
+#include "../hresult.h"
+#include "base/result.h"
 #include "engine.h"
 #include "languages.h"
 #include "task_threads.h"
@@ -18,7 +20,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <thread>
 
@@ -424,7 +425,7 @@ bool recognize_set(tesseract::TessBaseAPI& api, Pix* pix, double scale, int segm
     return api.Recognize(nullptr) == 0;
 }
 
-using Lines = std::expected<std::vector<Line>, std::int32_t>;
+using Lines = base::Result<std::vector<Line>, std::int32_t>;
 
 // Runs `work` with an engine of the pool, turning its failures into codes. The engine goes back
 // cleared; one whose recognition failed is dropped, since it may be in a bad state.
@@ -441,10 +442,8 @@ template <class Work> Lines with_engine(const std::string& key, bool serial_engi
             lease->discard();
         }
         return lines;
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(kOutOfMemory);
     } catch (...) {
-        return std::unexpected(kFail);
+        return std::unexpected(hresult_from_caught_exception());
     }
 }
 
@@ -671,10 +670,7 @@ Lines recognize_bands(Pix* page, double scale, const std::string& key, int thres
     task_threads().run_all(std::move(tasks));
     std::vector<Line> lines;
     for (auto& result : results) {
-        if (!result) {
-            return result;
-        }
-        for (auto& line : *result) {
+        for (auto& line : TRY(std::move(result))) {
             lines.push_back(std::move(line));
         }
     }
@@ -703,37 +699,31 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
         if (prepared.pix == nullptr) {
             return std::unexpected(kOutOfMemory);
         }
-        auto lines =
-            recognize_bands(prepared.pix.get(), prepared.scale, key, options.thresholding, options);
-        if (!lines) {
-            return std::unexpected(lines.error());
-        }
+        std::vector<Line> lines = TRY(recognize_bands(prepared.pix.get(), prepared.scale, key,
+                                                      options.thresholding, options));
         // A local threshold turns the texture of a photograph or a pattern behind text into
         // specks that the layout takes for text, and then little is read, and read with low
         // confidence. Such a picture is read again with one global threshold, and the reading
         // that has more confidently read characters is kept.
-        if (options.thresholding != 0 &&
-            mean_confidence(*lines) < options.reread_below_confidence) {
+        if (options.thresholding != 0 && mean_confidence(lines) < options.reread_below_confidence) {
             // The engine may take the lines of such a picture for light on dark, so it is let
             // read a badly read line inverted too.
             RecognizeOptions again = options;
             again.retry_inverted = true;
             auto global = recognize_bands(prepared.pix.get(), prepared.scale, key, 0, again);
             if (global && confident_chars(*global, options.reread_below_confidence) >
-                              confident_chars(*lines, options.reread_below_confidence)) {
-                lines = std::move(global);
+                              confident_chars(lines, options.reread_below_confidence)) {
+                lines = std::move(*global);
             }
         }
         if (options.reread_latin_below_confidence > 0.0 && key.find("jpn") != std::string::npos &&
             key != "jpn") {
-            reread_latin_in_japanese(*lines, prepared.pix.get(), prepared.scale,
+            reread_latin_in_japanese(lines, prepared.pix.get(), prepared.scale,
                                      options.thresholding, options);
         }
-        return text_of(std::move(*lines), options);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(kOutOfMemory);
+        return text_of(std::move(lines), options);
     } catch (...) {
-        return std::unexpected(kFail);
+        return std::unexpected(hresult_from_caught_exception());
     }
 }
 
