@@ -3,6 +3,7 @@
 // The recogniser's internals, for the benchmark and the tests: the choices made on the way
 // from a picture to its text, and the pool of engines.
 
+#include "../com.h"
 #include "engine_pool.h"
 #include "preprocess.h"
 #include "recognizer.h"
@@ -19,9 +20,9 @@ class TessBaseAPI;
 namespace winrt::tess {
 
 // The codes with which a recognition fails.
-inline constexpr std::int32_t kInvalidArgument = static_cast<std::int32_t>(0x80070057u);
-inline constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0x8007000Eu);
-inline constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005u);
+inline constexpr std::int32_t kInvalidArgument = E_INVALIDARG;
+inline constexpr std::int32_t kOutOfMemory = E_OUTOFMEMORY;
+inline constexpr std::int32_t kFail = E_FAIL;
 
 // The largest width or height of a picture that is recognised.
 inline constexpr std::uint32_t kMaxImageDimension = 10000;

@@ -1,5 +1,6 @@
 #include "image_file.h"
 
+#include "base/result.h"
 #include "pix.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace winrt::tess {
@@ -322,10 +324,7 @@ Size gif_first_frame(Cursor& in, Bytes* out) {
 std::expected<Bytes, DecodeError> gif_first_frame_bytes(const ReadAt& read, std::uint64_t limit) {
     Cursor in(read, limit);
     Bytes out;
-    auto size = gif_first_frame(in, &out);
-    if (!size) {
-        return std::unexpected(size.error());
-    }
+    TRY(gif_first_frame(in, &out));
     // The minimum code size, then the frame's compressed data.
     std::uint8_t code_size = 0;
     if (!in.byte(code_size)) {
@@ -427,10 +426,7 @@ std::expected<ImageHeader, DecodeError> read_image_header(const ReadAt& read,
         size = webp_size(in);
         break;
     }
-    if (!size) {
-        return std::unexpected(size.error());
-    }
-    const auto [width, height] = *size;
+    const auto [width, height] = TRY(std::move(size));
     if (width == 0 || height == 0) {
         return bad_image();
     }
@@ -444,15 +440,12 @@ std::expected<Image, DecodeError> decode_image(const ReadAt& read, const ImageHe
                                                std::uint64_t max_pixels) {
     const std::uint64_t limit =
         max_image_bytes(static_cast<std::uint64_t>(header.width) * header.height);
-    auto data = header.format == ImageFormat::Gif ? gif_first_frame_bytes(read, limit)
-                                                  : read_prefix(read, limit);
-    if (!data) {
-        return std::unexpected(data.error());
-    }
+    Bytes data = TRY(header.format == ImageFormat::Gif ? gif_first_frame_bytes(read, limit)
+                                                       : read_prefix(read, limit));
     quiet_decoder_messages();
-    PixPtr pix(pixReadMem(data->data(), data->size()));
+    PixPtr pix(pixReadMem(data.data(), data.size()));
     // The file's bytes are no longer needed once its pixels are decoded.
-    *data = Bytes();
+    data = Bytes();
     if (!pix) {
         return bad_image();
     }

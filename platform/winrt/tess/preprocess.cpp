@@ -219,11 +219,10 @@ int light_text_on_fills(Pix* grey) {
     if (fills == nullptr) {
         return 0;
     }
-    BOXA* raw = pixConnCompBB(fills.get(), 8);
-    if (raw == nullptr) {
+    const BoxaPtr boxes(pixConnCompBB(fills.get(), 8));
+    if (boxes == nullptr) {
         return 0;
     }
-    const std::unique_ptr<BOXA, void (*)(BOXA*)> boxes(raw, [](BOXA* b) { boxaDestroy(&b); });
     const l_int32 wpl = pixGetWpl(grey);
     l_uint32* data = pixGetData(grey);
     const l_int32 mask_wpl = pixGetWpl(fills.get());

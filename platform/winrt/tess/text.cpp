@@ -1,62 +1,50 @@
 #include "text.h"
 
+#include "utf/utf.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace winrt::tess {
 namespace {
 
-// Decodes the UTF-8 sequence that starts at `pos`; the recogniser's output is valid UTF-8, and
-// anything else decodes as no character so that it is never treated as CJK.
-std::optional<char32_t> decode_at(std::string_view text, std::size_t pos, std::size_t& length) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t count = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        count = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        count = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        count = 4;
-        value = lead & 0x07;
-    } else {
-        length = 1;
-        return std::nullopt;
-    }
-    if (pos + count > text.size()) {
-        length = 1;
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < count; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            length = 1;
-            return std::nullopt;
-        }
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    length = count;
-    return value;
+// The text is read as UTF-16 from the one codec of the platform layers, so that it is decoded
+// by the same rule as everywhere else: an ill-formed part of the recogniser's output (which
+// writes well-formed UTF-8) becomes U+FFFD, no CJK character. The codec's output is
+// well-formed, so a surrogate unit always has its partner beside it.
+bool is_high_surrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+char32_t paired(char16_t high, char16_t low) {
+    return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+           (static_cast<char32_t>(low) - 0xDC00);
 }
 
-// The last character that ends exactly at `end` (exclusive).
-std::optional<char32_t> decode_before(std::string_view text, std::size_t end) {
-    std::size_t start = end;
-    while (start > 0) {
-        --start;
-        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
-            break;
-        }
+// The character that starts at `pos`, or none at the end of the text.
+std::optional<char32_t> character_at(std::u16string_view text, std::size_t pos) {
+    if (pos >= text.size()) {
+        return std::nullopt;
     }
-    std::size_t length = 0;
-    const auto value = decode_at(text, start, length);
-    return start + length == end ? value : std::nullopt;
+    if (is_high_surrogate(text[pos]) && pos + 1 < text.size()) {
+        return paired(text[pos], text[pos + 1]);
+    }
+    return text[pos];
+}
+
+// The character that ends exactly at `end` (exclusive), or none at the start of the text.
+std::optional<char32_t> character_before(std::u16string_view text, std::size_t end) {
+    if (end == 0) {
+        return std::nullopt;
+    }
+    if (is_low_surrogate(text[end - 1]) && end >= 2) {
+        return paired(text[end - 2], text[end - 1]);
+    }
+    return text[end - 1];
 }
 
 bool cjk(std::optional<char32_t> c) {
@@ -87,13 +75,11 @@ bool clause_end(std::optional<char32_t> c) {
 } // namespace
 
 bool contains_unspaced_cjk(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t length = 1;
-        const auto c = decode_at(text, pos, length);
-        if (c && is_unspaced_cjk(*c)) {
+    const std::u16string units = utf::to_utf16(text);
+    for (std::size_t pos = 0; pos < units.size(); ++pos) {
+        if (cjk(character_at(units, pos))) {
             return true;
         }
-        pos += length;
     }
     return false;
 }
@@ -111,33 +97,33 @@ bool is_unspaced_cjk(char32_t c) {
            || (c >= 0x20000 && c <= 0x3FFFF); // supplementary ideographic planes
 }
 
-std::string tidy_spaces(std::string_view line) {
-    std::string out;
+std::string tidy_spaces(std::string_view text) {
+    const std::u16string line = utf::to_utf16(text);
+    std::u16string out;
     out.reserve(line.size());
     std::size_t pos = 0;
     while (pos < line.size()) {
-        if (line[pos] != ' ') {
+        if (line[pos] != u' ') {
             out.push_back(line[pos]);
             ++pos;
             continue;
         }
         std::size_t run_end = pos;
-        while (run_end < line.size() && line[run_end] == ' ') {
+        while (run_end < line.size() && line[run_end] == u' ') {
             ++run_end;
         }
         const bool at_end = pos == 0 || run_end == line.size();
         if (!at_end) {
-            const auto before = decode_before(line, pos);
-            std::size_t next_length = 0;
+            const auto before = character_before(line, pos);
             const bool between_cjk =
-                cjk(before) && !clause_end(before) && cjk(decode_at(line, run_end, next_length));
+                cjk(before) && !clause_end(before) && cjk(character_at(line, run_end));
             if (!between_cjk) {
-                out.push_back(' ');
+                out.push_back(u' ');
             }
         }
         pos = run_end;
     }
-    return out;
+    return utf::to_utf8(out);
 }
 
 std::string join_words(const std::vector<WordBox>& words) {

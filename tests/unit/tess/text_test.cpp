@@ -42,10 +42,13 @@ TEST(TidySpaces, JoinsCjkAndKeepsOtherSpaces) {
     }
 }
 
-TEST(TidySpaces, LeavesInvalidUtf8Alone) {
-    // A stray continuation byte or a cut sequence is no CJK character and keeps its space.
-    EXPECT_EQ(tidy_spaces("\x80 日"), "\x80 日");
-    EXPECT_EQ(tidy_spaces("日 \xE6\x97"), "日 \xE6\x97");
+TEST(TidySpaces, RepairsInvalidUtf8AndKeepsItsSpace) {
+    // The line is decoded by the platform's one codec, which turns a stray continuation byte or
+    // a cut sequence into U+FFFD, as the web view would show it anyway. The replacement is no
+    // CJK character, so the space beside it stays.
+    EXPECT_EQ(tidy_spaces("\x80 日"), "\uFFFD 日");
+    EXPECT_EQ(tidy_spaces("日 \xE6\x97"), "日 \uFFFD");
+    EXPECT_EQ(tidy_spaces("日 \xE6\x97 本"), "日 \uFFFD 本");
 }
 
 TEST(ContainsUnspacedCjk, FindsJapaneseAnywhereAndNothingInOtherText) {

@@ -1,0 +1,237 @@
+#include "reading_order.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace winrt::tess {
+namespace {
+
+// Groups lines into rows, top to bottom, and joins each row left to right: the order in which a
+// reader sees table cells and dialog fields, which the engine's block-by-block order breaks up.
+// A line joins a row when it overlaps the row's first line by more than half the taller of the
+// two, so that a tall box around two lines never pulls its neighbours into one row.
+std::vector<Line> order_by_position(std::vector<Line> lines) {
+    std::ranges::stable_sort(
+        lines, [](const Line& a, const Line& b) { return a.top + a.bottom < b.top + b.bottom; });
+    std::vector<std::vector<Line>> rows;
+    for (auto& line : lines) {
+        if (!rows.empty()) {
+            const Line& anchor = rows.back().front();
+            const int overlap =
+                std::min(anchor.bottom, line.bottom) - std::max(anchor.top, line.top);
+            const int taller = std::max(anchor.bottom - anchor.top, line.bottom - line.top);
+            if (taller > 0 && overlap * 2 > taller) {
+                rows.back().push_back(std::move(line));
+                continue;
+            }
+        }
+        rows.emplace_back();
+        rows.back().push_back(std::move(line));
+    }
+    std::vector<Line> ordered;
+    for (auto& row : rows) {
+        std::ranges::stable_sort(row, [](const Line& a, const Line& b) { return a.left < b.left; });
+        Line joined = std::move(row.front());
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            // Lines that share a row are apart, in columns or fields: a space stays between them.
+            joined.text += " " + row[i].text;
+        }
+        ordered.push_back(std::move(joined));
+    }
+    return ordered;
+}
+
+struct LineBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A block is a column of running text when it holds at least three lines and its lines are
+// typically long: many times as wide as they are high, as the lines of an article's column are
+// and the labels, fields and cells of a screen are not.
+bool is_text_column(const std::vector<const Line*>& lines) {
+    constexpr std::size_t kMinLines = 3;
+    constexpr double kMinAspect = 12.0;
+    if (lines.size() < kMinLines) {
+        return false;
+    }
+    std::vector<double> aspects;
+    for (const Line* line : lines) {
+        aspects.push_back(static_cast<double>(line->right - line->left) /
+                          std::max(1, line->bottom - line->top));
+    }
+    std::ranges::nth_element(aspects,
+                             aspects.begin() + static_cast<std::ptrdiff_t>(aspects.size() / 2));
+    return aspects[aspects.size() / 2] >= kMinAspect;
+}
+
+// The lines of a page with columns in reading order. The columns are the spans across the page
+// of the columns of running text; a line within one span belongs to that column, and one across
+// several, such as a heading over them, ends the columns above it. Between such lines each
+// column is read down, left to right, its lines in rows.
+std::vector<Line> read_by_columns(std::vector<Line> lines, std::vector<LineBox> columns) {
+    std::ranges::sort(columns, [](const LineBox& a, const LineBox& b) { return a.left < b.left; });
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& column : columns) {
+        if (!spans.empty() && column.left < spans.back().second) {
+            spans.back().second = std::max(spans.back().second, column.right);
+        } else {
+            spans.emplace_back(column.left, column.right);
+        }
+    }
+    // The span a line falls in, or -1 when it reaches over more than one.
+    const auto span_of = [&](const auto& line) {
+        int found = -1;
+        int nearest = 0;
+        int nearest_distance = std::numeric_limits<int>::max();
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const auto [left, right] = spans[i];
+            if (std::min(right, line.right) - std::max(left, line.left) > 0) {
+                if (found >= 0) {
+                    return -1;
+                }
+                found = static_cast<int>(i);
+            }
+            const int centre = (line.left + line.right) / 2;
+            const int distance = centre < left    ? left - centre
+                                 : centre > right ? centre - right
+                                                  : 0;
+            if (distance < nearest_distance) {
+                nearest_distance = distance;
+                nearest = static_cast<int>(i);
+            }
+        }
+        return found >= 0 ? found : nearest;
+    };
+    std::ranges::stable_sort(lines, [](const Line& a, const Line& b) { return a.top < b.top; });
+    std::vector<Line> ordered;
+    std::vector<std::vector<Line>> section(spans.size());
+    const auto flush = [&] {
+        for (auto& column : section) {
+            for (auto& line : order_by_position(std::move(column))) {
+                ordered.push_back(std::move(line));
+            }
+            column.clear();
+        }
+    };
+    for (auto& line : lines) {
+        const int span = spans.size() > 1 ? span_of(line) : 0;
+        if (span >= 0) {
+            section[static_cast<std::size_t>(span)].push_back(std::move(line));
+            continue;
+        }
+        // The engine may join the short line of one column with the line beside it in the
+        // next into one line; its words, each within one column, are parted again.
+        std::vector<Line> parts(spans.size());
+        bool parted = !line.words.empty();
+        int previous_span = -1;
+        int previous_right = 0;
+        for (const auto& word : line.words) {
+            // A word in the gap between columns belongs to none: the line, a heading over the
+            // columns, stays whole.
+            const int word_span = span_of(word);
+            const bool inside =
+                word_span >= 0 &&
+                std::min(spans[static_cast<std::size_t>(word_span)].second, word.right) -
+                        std::max(spans[static_cast<std::size_t>(word_span)].first, word.left) >
+                    0;
+            // Where the words pass from one column to the next, a gap at least as wide as
+            // the line is high parts them; a heading's words stand closer.
+            const bool apart = previous_span < 0 || previous_span == word_span ||
+                               word.left - previous_right >= line.bottom - line.top;
+            if (!inside || !apart) {
+                parted = false;
+                break;
+            }
+            previous_span = word_span;
+            previous_right = word.right;
+            Line& part = parts[static_cast<std::size_t>(word_span)];
+            if (part.words.empty()) {
+                part = Line{{},         word.left,       word.top, word.right, word.bottom,
+                            line.block, line.confidence, 0,        {}};
+            }
+            part.left = std::min(part.left, word.left);
+            part.top = std::min(part.top, word.top);
+            part.right = std::max(part.right, word.right);
+            part.bottom = std::max(part.bottom, word.bottom);
+            part.words.push_back(word);
+        }
+        if (!parted) {
+            flush();
+            ordered.push_back(std::move(line));
+            continue;
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (!parts[i].words.empty()) {
+                parts[i].words.front().space_before = true;
+                parts[i].text = join_words(parts[i].words);
+                section[i].push_back(std::move(parts[i]));
+            }
+        }
+    }
+    flush();
+    return ordered;
+}
+
+} // namespace
+
+std::vector<Line> reading_order(std::vector<Line> lines) {
+    std::map<int, std::vector<const Line*>> blocks;
+    for (const auto& line : lines) {
+        blocks[line.block].push_back(&line);
+    }
+    std::map<int, bool> column;
+    std::vector<LineBox> columns;
+    for (const auto& [block, members] : blocks) {
+        column[block] = is_text_column(members);
+        if (column[block]) {
+            LineBox box{members.front()->left, members.front()->top, members.front()->right,
+                        members.front()->bottom};
+            for (const Line* line : members) {
+                box = {std::min(box.left, line->left), std::min(box.top, line->top),
+                       std::max(box.right, line->right), std::max(box.bottom, line->bottom)};
+            }
+            columns.push_back(box);
+        }
+    }
+    // A page is read by columns only where two columns of running text of about the same width
+    // stand side by side, apart and overlapping for at least half the shorter one's height. A
+    // column of long lines beside a narrower one is a table or a list of options, whose rows
+    // are read across.
+    bool side_by_side = false;
+    for (std::size_t i = 0; i < columns.size() && !side_by_side; ++i) {
+        for (std::size_t j = i + 1; j < columns.size() && !side_by_side; ++j) {
+            const LineBox& a = columns[i];
+            const LineBox& b = columns[j];
+            const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const int shorter = std::min(a.bottom - a.top, b.bottom - b.top);
+            const int narrower = std::min(a.right - a.left, b.right - b.left);
+            const int wider = std::max(a.right - a.left, b.right - b.left);
+            side_by_side = (a.right <= b.left || b.right <= a.left) && overlap * 2 >= shorter &&
+                           narrower * 5 >= wider * 3;
+        }
+    }
+    if (!side_by_side) {
+        return order_by_position(std::move(lines));
+    }
+    return read_by_columns(std::move(lines), std::move(columns));
+}
+
+// The text of the lines in reading order, one a line.
+std::string text_of(std::vector<Line> lines, const RecognizeOptions& options) {
+    if (options.order_by_position) {
+        lines = reading_order(std::move(lines));
+    }
+    std::string text;
+    for (const auto& line : lines) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += line.text;
+    }
+    return text;
+}
+
+} // namespace winrt::tess
