@@ -79,13 +79,17 @@ base::Result<Url, UrlError> parse_url(std::string_view text) {
 }
 
 std::string to_string(const Url& url) {
-    // An opaque URL has no authority; a hierarchical one always has, if only an empty host.
-    const bool hierarchical = !url.host.empty() || url.scheme == "file";
+    // An opaque URL has no authority; a hierarchical one always has, if only an empty host, as
+    // "file:///tmp" has. "file:x" is an opaque file URL: its path does not start with "/", and
+    // no authority can stand before such a path.
+    const bool hierarchical =
+        !url.host.empty() || (url.scheme == "file" && url.path.starts_with('/'));
     const auto text = TextPtr::adopt(g_uri_join(
         kFlags, url.scheme.c_str(), url.userinfo ? url.userinfo->c_str() : nullptr,
         hierarchical ? url.host.c_str() : nullptr, url.port ? *url.port : -1, url.path.c_str(),
         url.query ? url.query->c_str() : nullptr, url.fragment ? url.fragment->c_str() : nullptr));
-    return text.get();
+    // GLib refuses only components that no parse gives (an authority before a relative path).
+    return text ? std::string(text.get()) : std::string();
 }
 
 std::string percent_decode(std::string_view text) {

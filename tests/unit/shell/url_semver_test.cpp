@@ -69,6 +69,10 @@ TEST(Url, RoundTrip) {
         {"https://h?q", "https://h/?q"},
         {"https://h#f", "https://h/#f"},
         {"file:///tmp/x", "file:///tmp/x"},
+        {"file:/tmp/x", "file:///tmp/x"},
+        // A file URL with a relative path has no authority (found by fuzzing: printing it with
+        // one failed).
+        {"file:*2scri/", "file:*2scri/"},
         {"http://host:/", "http://host/"},
         {"custom+scheme://h.example/a/b;c=d", "custom+scheme://h.example/a/b;c=d"},
         // Dot segments are removed, escaped ones too, as resolving a reference removes them.
