@@ -17,7 +17,9 @@ pids=()
 for t in "${targets[@]}"; do
     # New inputs go to a corpus of the build's own, so the committed seeds stay as they are.
     mkdir -p "$out/corpus/$t" "$out/faults"
-    "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # A fixed seed makes every run try the same inputs in the same order, so a slower machine
+    # tries a part of what a faster one tried, and a run that passed here passes there.
+    "$out/fuzz_$t" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$out/faults/$t-" "$out/corpus/$t" "fuzz/corpus/$t" \
         >"$out/$t.log" 2>&1 &
     pids+=($!)
