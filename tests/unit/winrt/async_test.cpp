@@ -213,18 +213,11 @@ TEST(AsyncOperation, WorkFailureCarriesItsRestrictedDescription) {
     ASSERT_EQ(status, AsyncStatus::Error);
     IThing* out = nullptr;
     EXPECT_EQ(op->GetResults(&out), E_INVALIDARG);
-    com_ptr<IErrorInfo> error;
-    ASSERT_EQ(GetErrorInfo(0, error.put()), S_OK);
-    auto restricted = error.try_as<IRestrictedErrorInfo>();
-    ASSERT_TRUE(restricted);
-    Bstr description, restricted_description, sid;
-    HRESULT code = S_OK;
-    ASSERT_EQ(restricted->GetErrorDetails(description.put(), &code, restricted_description.put(),
-                                          sid.put()),
-              S_OK);
-    EXPECT_EQ(code, E_INVALIDARG);
-    EXPECT_EQ(description.view(), u"The parameter is incorrect.\r\n");
-    EXPECT_EQ(restricted_description.view(), u"why it failed");
+    const auto details = test::take_error_details();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->code, E_INVALIDARG);
+    EXPECT_EQ(details->description, u"The parameter is incorrect.\r\n");
+    EXPECT_EQ(details->restricted_description, u"why it failed");
 }
 
 } // namespace

@@ -41,17 +41,8 @@ protected:
 
 // The restricted description the failing operation left on this thread, if any.
 std::u16string restricted_description() {
-    com_ptr<IErrorInfo> info;
-    // With none left, info stays null, which the check below reports.
-    (void)GetErrorInfo(0, info.put());
-    auto restricted = info.try_as<IRestrictedErrorInfo>();
-    if (!restricted) {
-        return u"<none>";
-    }
-    Bstr d, r, s;
-    HRESULT code = S_OK;
-    restricted->GetErrorDetails(d.put(), &code, r.put(), s.put());
-    return std::u16string(r.view());
+    const auto details = test::take_error_details();
+    return details ? details->restricted_description : u"<none>";
 }
 
 TEST_F(Storage, FileErrorsOfFindingAFile) {

@@ -4,8 +4,11 @@
 
 #include "winrt/async.h"
 #include "winrt/com.h"
+#include "winrt/error_info.h"
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace test {
@@ -14,6 +17,34 @@ namespace test {
 inline std::uint32_t refs(winrt::IUnknown* object) {
     object->AddRef();
     return object->Release();
+}
+
+// What the failing operation left on this thread as its restricted error information.
+struct ErrorDetails {
+    winrt::HRESULT code = 0;
+    std::u16string description;
+    std::u16string restricted_description;
+};
+
+// Takes the thread's error information; nothing when none is left or it has no details.
+inline std::optional<ErrorDetails> take_error_details() {
+    winrt::com_ptr<winrt::IErrorInfo> info;
+    if (winrt::GetErrorInfo(0, info.put()) != winrt::S_OK) {
+        return std::nullopt;
+    }
+    auto restricted = info.try_as<winrt::IRestrictedErrorInfo>();
+    if (!restricted) {
+        return std::nullopt;
+    }
+    winrt::Bstr description, restricted_description, sid;
+    ErrorDetails details;
+    if (restricted->GetErrorDetails(description.put(), &details.code, restricted_description.put(),
+                                    sid.put()) != winrt::S_OK) {
+        return std::nullopt;
+    }
+    details.description = description.view();
+    details.restricted_description = restricted_description.view();
+    return details;
 }
 
 struct IThing : winrt::IUnknown {

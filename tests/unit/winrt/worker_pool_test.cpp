@@ -36,17 +36,10 @@ TEST(WorkerPool, RefusedThreadsAreReportedAsSuchAndLaterCallsSucceed) {
         com_ptr<IAsyncOperation<test::IThing>> op;
         EXPECT_EQ(start(op), static_cast<HRESULT>(0x8007009Bu));
         EXPECT_FALSE(op);
-        com_ptr<IErrorInfo> error;
-        ASSERT_EQ(GetErrorInfo(0, error.put()), S_OK);
-        auto restricted = error.try_as<IRestrictedErrorInfo>();
-        ASSERT_TRUE(restricted);
-        Bstr description, restricted_description, sid;
-        HRESULT code = S_OK;
-        ASSERT_EQ(restricted->GetErrorDetails(description.put(), &code,
-                                              restricted_description.put(), sid.put()),
-                  S_OK);
-        EXPECT_EQ(description.view(), u"Cannot create another thread.\r\n");
-        EXPECT_EQ(restricted_description.view(),
+        const auto details = test::take_error_details();
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->description, u"Cannot create another thread.\r\n");
+        EXPECT_EQ(details->restricted_description,
                   u"The system refused to start a worker thread for the operation.");
     }
     EXPECT_GE(refusals, 2) << "every call tries again to start a thread";
