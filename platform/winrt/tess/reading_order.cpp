@@ -44,6 +44,12 @@ std::vector<Line> order_by_position(std::vector<Line> lines) {
     return ordered;
 }
 
+// A word made only of vertical bars is a rule drawn between columns or at a field's edge,
+// not text.
+bool is_rule(const WordBox& word) {
+    return !word.text.empty() && std::ranges::all_of(word.text, [](char c) { return c == '|'; });
+}
+
 struct LineBox {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -105,6 +111,21 @@ std::vector<Line> read_by_columns(std::vector<Line> lines, std::vector<LineBox> 
         }
         return found >= 0 ? found : nearest;
     };
+    // A rule in the gap between columns is no part of the lines beside it.
+    for (auto& line : lines) {
+        const auto removed = std::erase_if(line.words, [&](const WordBox& word) {
+            return is_rule(word) && std::ranges::none_of(spans, [&](const auto& span) {
+                       return std::min(span.second, word.right) - std::max(span.first, word.left) >
+                              0;
+                   });
+        });
+        if (removed > 0 && !line.words.empty()) {
+            line.text = join_words(line.words);
+            line.left = std::ranges::min(line.words, {}, &WordBox::left).left;
+            line.right = std::ranges::max(line.words, {}, &WordBox::right).right;
+        }
+    }
+    std::erase_if(lines, [](const Line& line) { return line.text.empty(); });
     std::ranges::stable_sort(lines, [](const Line& a, const Line& b) { return a.top < b.top; });
     std::vector<Line> ordered;
     std::vector<std::vector<Line>> section(spans.size());
@@ -175,6 +196,150 @@ std::vector<Line> read_by_columns(std::vector<Line> lines, std::vector<LineBox> 
     return ordered;
 }
 
+// The columns of running text found from the gaps between the words rather than from the
+// engine's blocks. When the page is read in bands, or the columns are short, the engine may
+// cut a column into blocks of a line or two, or join the lines of neighbouring columns into
+// one line across the gap; its blocks then show no columns, but the words still do. A gutter
+// is a run of positions across the page, at least as wide as a line is high, that the words of
+// hardly any line reach into while the lines on both sides do; the columns are the stretches
+// between gutters whose parts of lines are long lines of running text. Empty when the page
+// shows no two such columns side by side.
+std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
+    std::vector<int> heights;
+    int page_left = std::numeric_limits<int>::max();
+    int page_right = std::numeric_limits<int>::min();
+    for (const auto& line : lines) {
+        heights.push_back(line.bottom - line.top);
+        for (const auto& word : line.words) {
+            if (!is_rule(word)) {
+                page_left = std::min(page_left, word.left);
+                page_right = std::max(page_right, word.right);
+            }
+        }
+    }
+    constexpr std::size_t kMinLines = 6;
+    if (lines.size() < kMinLines || page_right - page_left <= 0) {
+        return {};
+    }
+    std::ranges::nth_element(heights,
+                             heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2));
+    const int line_height = std::max(1, heights[heights.size() / 2]);
+    // How many lines reach each position across the page.
+    const auto width = static_cast<std::size_t>(page_right - page_left);
+    std::vector<int> reach(width + 1, 0);
+    for (const auto& line : lines) {
+        std::vector<bool> covered(width + 1, false);
+        for (const auto& word : line.words) {
+            if (is_rule(word)) {
+                continue;
+            }
+            for (int x = std::max(word.left, page_left); x < std::min(word.right, page_right);
+                 ++x) {
+                covered[static_cast<std::size_t>(x - page_left)] = true;
+            }
+        }
+        for (std::size_t x = 0; x <= width; ++x) {
+            reach[x] += covered[x] ? 1 : 0;
+        }
+    }
+    // A heading or a line across the whole page may cross a gutter; a twentieth of the lines
+    // may.
+    const int few = std::max<int>(1, static_cast<int>(lines.size() / 20));
+    std::vector<std::pair<int, int>> stretches;
+    int start = page_left;
+    for (std::size_t x = 0; x <= width;) {
+        if (reach[x] > few) {
+            ++x;
+            continue;
+        }
+        std::size_t end = x;
+        while (end <= width && reach[end] <= few) {
+            ++end;
+        }
+        if (static_cast<int>(end - x) >= line_height && x > 0 && end <= width) {
+            stretches.emplace_back(start, page_left + static_cast<int>(x));
+            start = page_left + static_cast<int>(end);
+        }
+        x = end;
+    }
+    stretches.emplace_back(start, page_right);
+    if (stretches.size() < 2) {
+        return {};
+    }
+    // The parts of the lines within each stretch.
+    std::vector<std::vector<Line>> parts(stretches.size());
+    for (const auto& line : lines) {
+        std::vector<Line> pieces(stretches.size());
+        for (const auto& word : line.words) {
+            if (is_rule(word)) {
+                continue;
+            }
+            for (std::size_t i = 0; i < stretches.size(); ++i) {
+                if (word.left >= stretches[i].first - line_height &&
+                    word.right <= stretches[i].second + line_height) {
+                    Line& piece = pieces[i];
+                    if (piece.words.empty()) {
+                        piece.left = word.left;
+                        piece.top = word.top;
+                        piece.right = word.right;
+                        piece.bottom = word.bottom;
+                    }
+                    piece.left = std::min(piece.left, word.left);
+                    piece.top = std::min(piece.top, word.top);
+                    piece.right = std::max(piece.right, word.right);
+                    piece.bottom = std::max(piece.bottom, word.bottom);
+                    piece.words.push_back(word);
+                    break;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            if (!pieces[i].words.empty()) {
+                parts[i].push_back(std::move(pieces[i]));
+            }
+        }
+    }
+    std::vector<LineBox> columns;
+    for (const auto& stretch_parts : parts) {
+        std::vector<const Line*> members;
+        for (const auto& part : stretch_parts) {
+            members.push_back(&part);
+        }
+        if (!is_text_column(members)) {
+            continue;
+        }
+        LineBox box{members.front()->left, members.front()->top, members.front()->right,
+                    members.front()->bottom};
+        for (const Line* part : members) {
+            box = {std::min(box.left, part->left), std::min(box.top, part->top),
+                   std::max(box.right, part->right), std::max(box.bottom, part->bottom)};
+        }
+        columns.push_back(box);
+    }
+    return columns;
+}
+
+// True where two of the columns of running text of about the same width stand side by side,
+// apart and overlapping for at least half the shorter one's height. A column of long lines
+// beside a narrower one is a table or a list of options, whose rows are read across.
+bool side_by_side(const std::vector<LineBox>& columns) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (std::size_t j = i + 1; j < columns.size(); ++j) {
+            const LineBox& a = columns[i];
+            const LineBox& b = columns[j];
+            const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const int shorter = std::min(a.bottom - a.top, b.bottom - b.top);
+            const int narrower = std::min(a.right - a.left, b.right - b.left);
+            const int wider = std::max(a.right - a.left, b.right - b.left);
+            if ((a.right <= b.left || b.right <= a.left) && overlap * 2 >= shorter &&
+                narrower * 5 >= wider * 3) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<Line> reading_order(std::vector<Line> lines) {
@@ -196,25 +361,13 @@ std::vector<Line> reading_order(std::vector<Line> lines) {
             columns.push_back(box);
         }
     }
-    // A page is read by columns only where two columns of running text of about the same width
-    // stand side by side, apart and overlapping for at least half the shorter one's height. A
-    // column of long lines beside a narrower one is a table or a list of options, whose rows
-    // are read across.
-    bool side_by_side = false;
-    for (std::size_t i = 0; i < columns.size() && !side_by_side; ++i) {
-        for (std::size_t j = i + 1; j < columns.size() && !side_by_side; ++j) {
-            const LineBox& a = columns[i];
-            const LineBox& b = columns[j];
-            const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-            const int shorter = std::min(a.bottom - a.top, b.bottom - b.top);
-            const int narrower = std::min(a.right - a.left, b.right - b.left);
-            const int wider = std::max(a.right - a.left, b.right - b.left);
-            side_by_side = (a.right <= b.left || b.right <= a.left) && overlap * 2 >= shorter &&
-                           narrower * 5 >= wider * 3;
+    // A page is read by columns only where two columns of running text stand side by side;
+    // where the engine's blocks show none, the gaps between the words may.
+    if (!side_by_side(columns)) {
+        columns = columns_from_gutters(lines);
+        if (!side_by_side(columns)) {
+            return order_by_position(std::move(lines));
         }
-    }
-    if (!side_by_side) {
-        return order_by_position(std::move(lines));
     }
     return read_by_columns(std::move(lines), std::move(columns));
 }

@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "reading_order.h"
 #include "rereads.h"
+#include "stacked_lines.h"
 
 #include <string>
 #include <utility>
@@ -44,6 +45,8 @@ std::expected<std::string, std::int32_t> recognize_with(const Image& image,
             reread_latin_in_japanese(lines, prepared.pix.get(), prepared.scale,
                                      options.thresholding, options);
         }
+        reread_stacked_lines(lines, prepared.pix.get(), prepared.scale, key, options.thresholding,
+                             options);
         return text_of(std::move(lines), options);
     } catch (...) {
         return std::unexpected(hresult_from_caught_exception());

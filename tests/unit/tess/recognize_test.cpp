@@ -1,6 +1,7 @@
 #include "engine.h"
 #include "fixtures.h"
 #include "languages.h"
+#include "reading_order.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,68 @@ TEST(Recognize, SideBySideColumnsAreReadOneAfterTheOther) {
     const auto text = recognize(fixture("two_columns"), {"eng"});
     ASSERT_TRUE(text) << std::hex << text.error();
     EXPECT_EQ(*text, expected);
+}
+
+TEST(Recognize, LineNumbersInTheMarginGoWithTheirLines) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    // The margin's column of numbers is read as rows, each number on its line's row; a number
+    // beside a blank line stands alone.
+    std::string expected;
+    for (int n = 1; n <= 12; ++n) {
+        expected +=
+            (n > 1 ? "\n" : "") + std::to_string(n) +
+            (n % 4 == 0 ? "" : " Numbered line " + std::to_string(n) + " of a licence text");
+    }
+    const auto text = recognize(fixture("line_numbers"), {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, expected);
+}
+
+// A line of four words of the given column and row, with its boxes: the left column spans
+// 100 to 880, the right one 1000 to 1780, and rows are 40 apart.
+Line column_line(const std::string& column, int row, int block) {
+    const int left = column == "left" ? 100 : 1000;
+    const int top = 100 + row * 40;
+    Line line{{}, left, top, left + 780, top + 30, block, 90.0, 0, {}};
+    for (int w = 0; w < 4; ++w) {
+        line.words.push_back({column + std::to_string(row) + "w" + std::to_string(w),
+                              left + w * 200, top, left + w * 200 + 180, top + 30, true, 90.0});
+    }
+    line.text = join_words(line.words);
+    return line;
+}
+
+TEST(ReadingOrder, ColumnsThatTheBlocksDoNotShowAreFoundFromTheGapsBetweenWords) {
+    // The engine joined the first rows of both columns into lines across the gap, one with the
+    // rule drawn between the columns, and cut the rest into blocks of a line or two, as it
+    // does with a page read in bands; no block is a column beside another.
+    std::vector<Line> lines;
+    std::string expected;
+    for (int row = 0; row < 3; ++row) {
+        Line joined = column_line("left", row, 0);
+        const Line right = column_line("right", row, 0);
+        if (row == 1) {
+            joined.words.push_back({"|", 930, joined.top - 5, 940, joined.bottom + 5, true, 40.0});
+        }
+        joined.words.insert(joined.words.end(), right.words.begin(), right.words.end());
+        joined.right = right.right;
+        joined.text = join_words(joined.words);
+        lines.push_back(joined);
+    }
+    for (int row = 3; row < 12; ++row) {
+        lines.push_back(column_line("left", row, 1 + row / 2));
+    }
+    for (int row = 3; row < 6; ++row) {
+        lines.push_back(column_line("right", row, 10 + row / 2));
+    }
+    for (const std::string column : {"left", "right"}) {
+        for (int row = 0; row < (column == "left" ? 12 : 6); ++row) {
+            expected += (expected.empty() ? "" : "\n") + column_line(column, row, 0).text;
+        }
+    }
+    EXPECT_EQ(text_of(lines, RecognizeOptions{}), expected);
 }
 
 // The words of a text, made of letters and digits, with one space between them: specks of a
