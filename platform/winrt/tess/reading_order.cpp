@@ -224,10 +224,34 @@ std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
     std::ranges::nth_element(heights,
                              heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2));
     const int line_height = std::max(1, heights[heights.size() / 2]);
+    // A line across most of the page without a gap as wide as a line is high belongs to no
+    // column, a paragraph over the columns or under them; it is left out, so that a page
+    // that is partly in columns shows its gutters.
+    const auto across = [&](const Line& line) {
+        if (10 * (line.right - line.left) < 13 * (page_right - page_left) / 2) {
+            return false;
+        }
+        for (std::size_t i = 1; i < line.words.size(); ++i) {
+            if (line.words[i].left - line.words[i - 1].right >= line_height) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<const Line*> in_columns;
+    for (const auto& line : lines) {
+        if (!across(line)) {
+            in_columns.push_back(&line);
+        }
+    }
+    if (in_columns.size() < kMinLines) {
+        return {};
+    }
     // How many lines reach each position across the page.
     const auto width = static_cast<std::size_t>(page_right - page_left);
     std::vector<int> reach(width + 1, 0);
-    for (const auto& line : lines) {
+    for (const Line* line_in : in_columns) {
+        const Line& line = *line_in;
         std::vector<bool> covered(width + 1, false);
         for (const auto& word : line.words) {
             if (is_rule(word)) {
@@ -242,9 +266,9 @@ std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
             reach[x] += covered[x] ? 1 : 0;
         }
     }
-    // A heading or a line across the whole page may cross a gutter; a twentieth of the lines
-    // may.
-    const int few = std::max<int>(1, static_cast<int>(lines.size() / 20));
+    // A heading or a short line over the columns may cross a gutter; a twentieth of the
+    // lines may.
+    const int few = std::max<int>(1, static_cast<int>(in_columns.size() / 20));
     std::vector<std::pair<int, int>> stretches;
     int start = page_left;
     for (std::size_t x = 0; x <= width;) {
@@ -268,7 +292,8 @@ std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
     }
     // The parts of the lines within each stretch.
     std::vector<std::vector<Line>> parts(stretches.size());
-    for (const auto& line : lines) {
+    for (const Line* line_in : in_columns) {
+        const Line& line = *line_in;
         std::vector<Line> pieces(stretches.size());
         for (const auto& word : line.words) {
             if (is_rule(word)) {

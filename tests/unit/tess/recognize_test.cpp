@@ -115,13 +115,14 @@ TEST(Recognize, LineNumbersInTheMarginGoWithTheirLines) {
     EXPECT_EQ(*text, expected);
 }
 
-// A line of four words of the given column and row, with its boxes: the left column spans
-// 100 to 880, the right one 1000 to 1780, and rows are 40 apart.
+// A line of words of the given column and row, with its boxes: the left column spans 100 to
+// 880, the right one 1000 to 1780, a line across the page 100 to 1780; rows are 40 apart.
 Line column_line(const std::string& column, int row, int block) {
-    const int left = column == "left" ? 100 : 1000;
+    const int left = column == "right" ? 1000 : 100;
+    const int words = column == "across" ? 8 : 4;
     const int top = 100 + row * 40;
-    Line line{{}, left, top, left + 780, top + 30, block, 90.0, 0, {}};
-    for (int w = 0; w < 4; ++w) {
+    Line line{{}, left, top, left + words * 200 - 20, top + 30, block, 90.0, 0, {}};
+    for (int w = 0; w < words; ++w) {
         line.words.push_back({column + std::to_string(row) + "w" + std::to_string(w),
                               left + w * 200, top, left + w * 200 + 180, top + 30, true, 90.0});
     }
@@ -132,32 +133,43 @@ Line column_line(const std::string& column, int row, int block) {
 TEST(ReadingOrder, ColumnsThatTheBlocksDoNotShowAreFoundFromTheGapsBetweenWords) {
     // The engine joined the first rows of both columns into lines across the gap, one with the
     // rule drawn between the columns, and cut the rest into blocks of a line or two, as it
-    // does with a page read in bands; no block is a column beside another.
-    std::vector<Line> lines;
-    std::string expected;
-    for (int row = 0; row < 3; ++row) {
-        Line joined = column_line("left", row, 0);
-        const Line right = column_line("right", row, 0);
-        if (row == 1) {
-            joined.words.push_back({"|", 930, joined.top - 5, 940, joined.bottom + 5, true, 40.0});
+    // does with a page read in bands; no block is a column beside another. The columns stand
+    // alone, or under a paragraph across the page, which the gutter does not go through.
+    for (const int intro : {0, 8}) {
+        std::vector<Line> lines;
+        std::string expected;
+        for (int row = 0; row < intro; ++row) {
+            lines.push_back(column_line("across", row, 0));
+            expected += (expected.empty() ? "" : "\n") + lines.back().text;
         }
-        joined.words.insert(joined.words.end(), right.words.begin(), right.words.end());
-        joined.right = right.right;
-        joined.text = join_words(joined.words);
-        lines.push_back(joined);
-    }
-    for (int row = 3; row < 12; ++row) {
-        lines.push_back(column_line("left", row, 1 + row / 2));
-    }
-    for (int row = 3; row < 6; ++row) {
-        lines.push_back(column_line("right", row, 10 + row / 2));
-    }
-    for (const std::string column : {"left", "right"}) {
-        for (int row = 0; row < (column == "left" ? 12 : 6); ++row) {
-            expected += (expected.empty() ? "" : "\n") + column_line(column, row, 0).text;
+        for (int row = intro; row < intro + 3; ++row) {
+            Line joined = column_line("left", row, 1);
+            const Line right = column_line("right", row, 1);
+            if (row == intro + 1) {
+                joined.words.push_back(
+                    {"|", 930, joined.top - 5, 940, joined.bottom + 5, true, 40.0});
+            }
+            joined.words.insert(joined.words.end(), right.words.begin(), right.words.end());
+            joined.right = right.right;
+            joined.text = join_words(joined.words);
+            lines.push_back(joined);
         }
+        for (int row = intro + 3; row < intro + 12; ++row) {
+            lines.push_back(column_line("left", row, 2 + row / 2));
+        }
+        for (int row = intro + 3; row < intro + 6; ++row) {
+            lines.push_back(column_line("right", row, 20 + row / 2));
+        }
+        for (const std::string column : {"left", "right"}) {
+            for (int row = intro; row < intro + (column == "left" ? 12 : 6); ++row) {
+                expected += "\n" + column_line(column, row, 0).text;
+            }
+        }
+        if (intro == 0) {
+            expected.erase(0, 1);
+        }
+        EXPECT_EQ(text_of(lines, RecognizeOptions{}), expected) << intro << " lines above";
     }
-    EXPECT_EQ(text_of(lines, RecognizeOptions{}), expected);
 }
 
 // The words of a text, made of letters and digits, with one space between them: specks of a
