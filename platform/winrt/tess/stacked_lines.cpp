@@ -64,7 +64,8 @@ void reread_stacked_lines(std::vector<Line>& lines, Pix* page, double scale, con
     std::vector<Line> rows;
     for (const Group& group : groups) {
         // The items of the column that the vertical line left out stand beside the rows of
-        // text next to it, so the column is read over the height of those rows. The text
+        // text next to it, so the column is read over the height of those rows, across the
+        // blank rows between paragraphs too. The text
         // beside stays out: the column is cut a little short of it on the right, and it gets
         // its own width again on the left for numbers of more digits, which align right.
         const int width = group.right - group.left;
@@ -77,8 +78,8 @@ void reread_stacked_lines(std::vector<Line>& lines, Pix* page, double scale, con
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const Line& line = lines[i];
                 const int height = line.bottom - line.top;
-                if (is_stacked(line) || line.left < group.right || line.top > bottom + 2 * height ||
-                    line.bottom < top - 2 * height) {
+                if (is_stacked(line) || line.left < group.right || line.top > bottom + 4 * height ||
+                    line.bottom < top - 4 * height) {
                     continue;
                 }
                 text_left = std::min(text_left, line.left);

@@ -106,9 +106,10 @@ TEST(Recognize, LineNumbersInTheMarginGoWithTheirLines) {
     // beside a blank line stands alone.
     std::string expected;
     for (int n = 1; n <= 12; ++n) {
-        expected +=
-            (n > 1 ? "\n" : "") + std::to_string(n) +
-            (n % 4 == 0 ? "" : " Numbered line " + std::to_string(n) + " of a licence text");
+        expected += (n > 1 ? "\n" : "") + std::to_string(n) +
+                    (n % 6 == 4 || n % 6 == 5
+                         ? ""
+                         : " Numbered line " + std::to_string(n) + " of a licence text");
     }
     const auto text = recognize(fixture("line_numbers"), {"eng"});
     ASSERT_TRUE(text) << std::hex << text.error();
