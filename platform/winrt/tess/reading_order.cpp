@@ -386,6 +386,25 @@ std::vector<Line> reading_order(std::vector<Line> lines) {
             columns.push_back(box);
         }
     }
+    // A block whose lines the engine joined across the gap between two columns reaches over
+    // both; it is no column itself, and taken for one it would merge them into one.
+    const auto overlap_across = [](const LineBox& a, const LineBox& b) {
+        return std::min(a.right, b.right) - std::max(a.left, b.left) > 0;
+    };
+    std::vector<LineBox> apart_columns;
+    for (const auto& candidate : columns) {
+        bool spans_gap = false;
+        for (const auto& a : columns) {
+            for (const auto& b : columns) {
+                spans_gap = spans_gap || (a.right <= b.left && overlap_across(candidate, a) &&
+                                          overlap_across(candidate, b));
+            }
+        }
+        if (!spans_gap) {
+            apart_columns.push_back(candidate);
+        }
+    }
+    columns = std::move(apart_columns);
     // A page is read by columns only where two columns of running text stand side by side;
     // where the engine's blocks show none, the gaps between the words may.
     if (!side_by_side(columns)) {

@@ -131,45 +131,51 @@ Line column_line(const std::string& column, int row, int block) {
     return line;
 }
 
-TEST(ReadingOrder, ColumnsThatTheBlocksDoNotShowAreFoundFromTheGapsBetweenWords) {
+TEST(ReadingOrder, ColumnsAreReadWholeWhereTheEngineJoinedTheirFirstRows) {
     // The engine joined the first rows of both columns into lines across the gap, one with the
-    // rule drawn between the columns, and cut the rest into blocks of a line or two, as it
-    // does with a page read in bands; no block is a column beside another. The columns stand
-    // alone, or under a paragraph across the page, which the gutter does not go through.
-    for (const int intro : {0, 8}) {
-        std::vector<Line> lines;
-        std::string expected;
-        for (int row = 0; row < intro; ++row) {
-            lines.push_back(column_line("across", row, 0));
-            expected += (expected.empty() ? "" : "\n") + lines.back().text;
-        }
-        for (int row = intro; row < intro + 3; ++row) {
-            Line joined = column_line("left", row, 1);
-            const Line right = column_line("right", row, 1);
-            if (row == intro + 1) {
-                joined.words.push_back(
-                    {"|", 930, joined.top - 5, 940, joined.bottom + 5, true, 40.0});
+    // rule drawn between the columns. It cut the rest into blocks of a line or two, as it does
+    // with a page read in bands, so that no block is a column beside another; or it kept each
+    // column's rest in a block of its own, beside which the joined block reaches over both.
+    // The columns stand alone, or under a paragraph across the page, which the gutter between
+    // them does not go through.
+    for (const bool whole_blocks : {false, true}) {
+        for (const int intro : {0, 8}) {
+            std::vector<Line> lines;
+            std::string expected;
+            for (int row = 0; row < intro; ++row) {
+                lines.push_back(column_line("across", row, 0));
+                expected += (expected.empty() ? "" : "\n") + lines.back().text;
             }
-            joined.words.insert(joined.words.end(), right.words.begin(), right.words.end());
-            joined.right = right.right;
-            joined.text = join_words(joined.words);
-            lines.push_back(joined);
-        }
-        for (int row = intro + 3; row < intro + 12; ++row) {
-            lines.push_back(column_line("left", row, 2 + row / 2));
-        }
-        for (int row = intro + 3; row < intro + 6; ++row) {
-            lines.push_back(column_line("right", row, 20 + row / 2));
-        }
-        for (const std::string column : {"left", "right"}) {
-            for (int row = intro; row < intro + (column == "left" ? 12 : 6); ++row) {
-                expected += "\n" + column_line(column, row, 0).text;
+            for (int row = intro; row < intro + 3; ++row) {
+                Line joined = column_line("left", row, 1);
+                const Line right = column_line("right", row, 1);
+                if (row == intro + 1) {
+                    joined.words.push_back(
+                        {"|", 930, joined.top - 5, 940, joined.bottom + 5, true, 40.0});
+                }
+                joined.words.insert(joined.words.end(), right.words.begin(), right.words.end());
+                joined.right = right.right;
+                joined.text = join_words(joined.words);
+                lines.push_back(joined);
             }
+            for (int row = intro + 3; row < intro + 12; ++row) {
+                lines.push_back(column_line("left", row, whole_blocks ? 2 : 2 + row / 2));
+            }
+            for (int row = intro + 3; row < intro + 6; ++row) {
+                lines.push_back(column_line("right", row, whole_blocks ? 20 : 20 + row / 2));
+            }
+            for (const std::string column : {"left", "right"}) {
+                for (int row = intro; row < intro + (column == "left" ? 12 : 6); ++row) {
+                    expected += "\n" + column_line(column, row, 0).text;
+                }
+            }
+            if (intro == 0) {
+                expected.erase(0, 1);
+            }
+            EXPECT_EQ(text_of(lines, RecognizeOptions{}), expected)
+                << (whole_blocks ? "whole blocks, " : "blocks of two lines, ") << intro
+                << " lines above";
         }
-        if (intro == 0) {
-            expected.erase(0, 1);
-        }
-        EXPECT_EQ(text_of(lines, RecognizeOptions{}), expected) << intro << " lines above";
     }
 }
 
