@@ -1,6 +1,7 @@
 #include "reading_order.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -44,9 +45,35 @@ std::vector<Line> order_by_position(std::vector<Line> lines) {
     return ordered;
 }
 
-// A word made only of vertical bars is a rule drawn between columns or at a field's edge,
-// not text.
-bool is_rule(const WordBox& word) {
+// A word of a mark or two and nothing else: a bar, a dash, a quote, a point, an ideographic
+// comma. Standing alone in the gap between columns, such a word is a rule drawn there or a
+// speck, not text.
+bool is_mark(const WordBox& word) {
+    constexpr std::size_t kMostMarks = 2;
+    std::size_t marks = 0;
+    for (std::size_t pos = 0; pos < word.text.size(); ++marks) {
+        const auto lead = static_cast<unsigned char>(word.text[pos]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (pos + length > word.text.size()) {
+            return false;
+        }
+        char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t i = 1; i < length; ++i) {
+            c = (c << 6) | (static_cast<unsigned char>(word.text[pos + i]) & 0x3F);
+        }
+        // ASCII punctuation, general punctuation, CJK symbols and punctuation.
+        const bool mark = (c < 0x80 && std::ispunct(static_cast<int>(c)) != 0) ||
+                          (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F);
+        if (!mark) {
+            return false;
+        }
+        pos += length;
+    }
+    return marks > 0 && marks <= kMostMarks;
+}
+
+// A word made only of vertical bars: a rule drawn between columns or a field's edge.
+bool is_bar(const WordBox& word) {
     return !word.text.empty() && std::ranges::all_of(word.text, [](char c) { return c == '|'; });
 }
 
@@ -111,14 +138,26 @@ std::vector<Line> read_by_columns(std::vector<Line> lines, std::vector<LineBox> 
         }
         return found >= 0 ? found : nearest;
     };
-    // A rule in the gap between columns is no part of the lines beside it.
+    // A rule or a speck alone in the gap between columns is no part of the lines beside it:
+    // a vertical bar there, or another mark that stands apart from the words on either side,
+    // by a line's height together; the marks of a heading over the columns stand closer.
     for (auto& line : lines) {
-        const auto removed = std::erase_if(line.words, [&](const WordBox& word) {
-            return is_rule(word) && std::ranges::none_of(spans, [&](const auto& span) {
-                       return std::min(span.second, word.right) - std::max(span.first, word.left) >
-                              0;
-                   });
-        });
+        const int height = line.bottom - line.top;
+        std::vector<WordBox> kept;
+        for (std::size_t i = 0; i < line.words.size(); ++i) {
+            const WordBox& word = line.words[i];
+            const bool in_gap = std::ranges::none_of(spans, [&](const auto& span) {
+                return std::min(span.second, word.right) - std::max(span.first, word.left) > 0;
+            });
+            const int before = i > 0 ? word.left - line.words[i - 1].right : height;
+            const int after =
+                i + 1 < line.words.size() ? line.words[i + 1].left - word.right : height;
+            if (!(is_mark(word) && in_gap && (is_bar(word) || before + after >= height))) {
+                kept.push_back(word);
+            }
+        }
+        const std::size_t removed = line.words.size() - kept.size();
+        line.words = std::move(kept);
         if (removed > 0 && !line.words.empty()) {
             line.text = join_words(line.words);
             line.left = std::ranges::min(line.words, {}, &WordBox::left).left;
@@ -211,7 +250,7 @@ std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
     for (const auto& line : lines) {
         heights.push_back(line.bottom - line.top);
         for (const auto& word : line.words) {
-            if (!is_rule(word)) {
+            if (!is_bar(word)) {
                 page_left = std::min(page_left, word.left);
                 page_right = std::max(page_right, word.right);
             }
@@ -254,7 +293,7 @@ std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
         const Line& line = *line_in;
         std::vector<bool> covered(width + 1, false);
         for (const auto& word : line.words) {
-            if (is_rule(word)) {
+            if (is_bar(word)) {
                 continue;
             }
             for (int x = std::max(word.left, page_left); x < std::min(word.right, page_right);
@@ -296,7 +335,7 @@ std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
         const Line& line = *line_in;
         std::vector<Line> pieces(stretches.size());
         for (const auto& word : line.words) {
-            if (is_rule(word)) {
+            if (is_bar(word)) {
                 continue;
             }
             for (std::size_t i = 0; i < stretches.size(); ++i) {

@@ -133,11 +133,11 @@ Line column_line(const std::string& column, int row, int block) {
 
 TEST(ReadingOrder, ColumnsAreReadWholeWhereTheEngineJoinedTheirFirstRows) {
     // The engine joined the first rows of both columns into lines across the gap, one with the
-    // rule drawn between the columns. It cut the rest into blocks of a line or two, as it does
-    // with a page read in bands, so that no block is a column beside another; or it kept each
-    // column's rest in a block of its own, beside which the joined block reaches over both.
-    // The columns stand alone, or under a paragraph across the page, which the gutter between
-    // them does not go through.
+    // rule drawn between the columns and one with a speck in the gap read as a mark. It cut the
+    // rest into blocks of a line or two, as it does with a page read in bands, so that no block is
+    // a column beside another; or it kept each column's rest in a block of its own, beside which
+    // the joined block reaches over both. The columns stand alone, or under a paragraph across the
+    // page, which the gutter between them does not go through.
     for (const bool whole_blocks : {false, true}) {
         for (const int intro : {0, 8}) {
             std::vector<Line> lines;
@@ -152,6 +152,10 @@ TEST(ReadingOrder, ColumnsAreReadWholeWhereTheEngineJoinedTheirFirstRows) {
                 if (row == intro + 1) {
                     joined.words.push_back(
                         {"|", 930, joined.top - 5, 940, joined.bottom + 5, true, 40.0});
+                }
+                if (row == intro + 2) {
+                    joined.words.push_back(
+                        {"、", 925, joined.bottom - 8, 935, joined.bottom, true, 30.0});
                 }
                 joined.words.insert(joined.words.end(), right.words.begin(), right.words.end());
                 joined.right = right.right;
