@@ -257,7 +257,7 @@ std::vector<LineBox> columns_from_gutters(const std::vector<Line>& lines) {
         }
     }
     constexpr std::size_t kMinLines = 6;
-    if (lines.size() < kMinLines || page_right - page_left <= 0) {
+    if (lines.size() < kMinLines || page_right <= page_left) {
         return {};
     }
     std::ranges::nth_element(heights,
