@@ -1,14 +1,66 @@
 #include "lines.h"
+#include "pix.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <utility>
 
 namespace winrt::tess {
+namespace {
+
+// The columns of the line's box that hold ink in the engine's binarised picture (set pixels
+// are ink), moved by `dx` into the picture's coordinates; no columns without that picture.
+InkColumns ink_columns(Pix* binary, int left, int top, int right, int bottom, int dx) {
+    InkColumns columns;
+    columns.left = left + dx;
+    if (binary == nullptr || pixGetDepth(binary) != 1) {
+        return columns;
+    }
+    left = std::max(0, left);
+    top = std::max(0, top);
+    right = std::min(right, static_cast<int>(pixGetWidth(binary)));
+    bottom = std::min(bottom, static_cast<int>(pixGetHeight(binary)));
+    if (right <= left || bottom <= top) {
+        return columns;
+    }
+    columns.left = left + dx;
+    columns.ink.assign(static_cast<std::size_t>(right - left), false);
+    const l_int32 wpl = pixGetWpl(binary);
+    const l_uint32* data = pixGetData(binary);
+    for (int y = top; y < bottom; ++y) {
+        const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+        for (int x = left; x < right; ++x) {
+            if (GET_DATA_BIT(row, x) != 0) {
+                columns.ink[static_cast<std::size_t>(x - left)] = true;
+            }
+        }
+    }
+    return columns;
+}
+
+// The characters of the word at the iterator, with their boxes moved by `dx`.
+std::vector<Glyph> glyphs_of_word(const tesseract::ResultIterator& word_start, int dx) {
+    std::vector<Glyph> glyphs;
+    tesseract::ResultIterator it(word_start);
+    do {
+        std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (text == nullptr ||
+            !it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) {
+            return {};
+        }
+        glyphs.push_back({text.get(), left + dx, right + dx});
+    } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+             it.Next(tesseract::RIL_SYMBOL));
+    return glyphs;
+}
+
+} // namespace
 
 // The recognised lines, with boxes moved by (dx, dy) into the picture's coordinates; a line's
 // block is `first_block` plus the number of blocks before it in the engine's result.
@@ -18,6 +70,9 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
     if (it == nullptr || it->Empty(tesseract::RIL_TEXTLINE)) {
         return lines;
     }
+    // The binarised picture shows the gaps between characters that the engine's boxes only
+    // approximate.
+    PixPtr binary(api.GetThresholdedImage());
     int block = first_block - 1;
     do {
         if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
@@ -35,6 +90,7 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
         const std::string_view spaced = line_text != nullptr ? line_text.get() : "";
         std::size_t pos = 0;
         std::vector<WordBox> words;
+        std::vector<std::vector<Glyph>> glyphs;
         double weighed = 0.0;
         for (;;) {
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -58,6 +114,7 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
                 weighed += word.confidence * length;
                 line.chars += length;
                 words.push_back(std::move(word));
+                glyphs.push_back(glyphs_of_word(*it, dx));
             }
             if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) ||
                 !it->Next(tesseract::RIL_WORD)) {
@@ -65,6 +122,11 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
             }
         }
         line.confidence = line.chars > 0 ? weighed / line.chars : 0.0;
+        const int height = line.bottom - line.top;
+        words = add_shown_spaces(words, glyphs,
+                                 ink_columns(binary.get(), line.left - dx, line.top - dy,
+                                             line.right - dx, line.bottom - dy, dx),
+                                 height);
         line.text = join_words(words);
         line.words = std::move(words);
         if (!line.text.empty()) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace winrt::tess {
 namespace {
@@ -72,7 +73,223 @@ bool clause_end(std::optional<char32_t> c) {
     }
 }
 
+// The first and the last character of a text; none for an empty text.
+std::optional<char32_t> first_character(std::string_view text) {
+    return character_at(utf::to_utf16(text), 0);
+}
+std::optional<char32_t> last_character(std::string_view text) {
+    const std::u16string units = utf::to_utf16(text);
+    return character_before(units, units.size());
+}
+
+bool ascii_alnum(std::optional<char32_t> c) {
+    return c.has_value() &&
+           ((*c >= U'0' && *c <= U'9') || (*c >= U'A' && *c <= U'Z') || (*c >= U'a' && *c <= U'z'));
+}
+
+// A Japanese letter: kana, the prolonged sound mark, the iteration mark or an ideograph; not
+// the full-width punctuation, whose glyphs stand in wide cells with blank space of their own.
+bool japanese_letter(std::optional<char32_t> c) {
+    if (!c.has_value()) {
+        return false;
+    }
+    return *c == U'\u3005' || (*c >= 0x3041 && *c <= 0x30FA) || *c == U'\u30FC' ||
+           (*c >= 0x3400 && *c <= 0x4DBF) || (*c >= 0x4E00 && *c <= 0x9FFF) ||
+           (*c >= 0xF900 && *c <= 0xFAFF) || (*c >= 0x20000 && *c <= 0x3FFFF);
+}
+
+// Latin characters that begin or end a Latin word written beside Japanese text: letters and
+// digits, and the quotes, brackets and marks of options, paths and variables.
+bool latin_start(std::optional<char32_t> c) {
+    return ascii_alnum(c) || (c.has_value() && std::u32string_view(U"\"'([/~$<`-").find(*c) !=
+                                                   std::u32string_view::npos);
+}
+bool latin_end(std::optional<char32_t> c) {
+    return ascii_alnum(c) ||
+           (c.has_value() && std::u32string_view(U"\"')]>`").find(*c) != std::u32string_view::npos);
+}
+
+// The blank columns to the left of the ink of a glyph whose box begins at `left`, or 0 where no
+// such ink is near. The engine's boxes are a few columns off the ink, so the ink's edge is
+// looked for within a quarter of the line's height; it must lie right of `limit`, the middle of
+// the glyph before, so that the box of a glyph that reaches into its neighbour does not measure
+// the gap before that neighbour.
+int gap_before(const InkColumns& ink, int left, int limit, int height) {
+    const int reach = std::max(1, height / 4);
+    int start = left;
+    if (ink.at(start)) {
+        for (int k = 0; k < reach && ink.at(start - 1); ++k) {
+            --start;
+        }
+        if (ink.at(start - 1)) {
+            return 0;
+        }
+    } else {
+        for (int k = 0; k < reach && !ink.at(start); ++k) {
+            ++start;
+        }
+        if (!ink.at(start)) {
+            return 0;
+        }
+    }
+    if (start <= limit) {
+        return 0;
+    }
+    int gap = 0;
+    while (gap < 2 * height && !ink.at(start - 1 - gap)) {
+        ++gap;
+    }
+    return gap;
+}
+
+// The blank columns to the right of the ink of a glyph whose box ends before `right`, found as
+// in `gap_before`; the ink's edge must lie left of `limit`, the middle of the glyph after.
+int gap_after(const InkColumns& ink, int right, int limit, int height) {
+    const int reach = std::max(1, height / 4);
+    int end = right;
+    if (ink.at(end - 1)) {
+        for (int k = 0; k < reach && ink.at(end); ++k) {
+            ++end;
+        }
+        if (ink.at(end)) {
+            return 0;
+        }
+    } else {
+        for (int k = 0; k < reach && !ink.at(end - 1); ++k) {
+            --end;
+        }
+        if (!ink.at(end - 1)) {
+            return 0;
+        }
+    }
+    if (end >= limit) {
+        return 0;
+    }
+    int gap = 0;
+    while (gap < 2 * height && !ink.at(end + gap)) {
+        ++gap;
+    }
+    return gap;
+}
+
+struct Piece {
+    std::string_view text;
+    int left = 0, right = 0;
+    // The piece begins a word that the engine put a space before.
+    bool spaced = false;
+    // The piece begins a word.
+    bool word_start = false;
+};
+
+// The blank gap between two Latin pieces: the same run of blank columns seen from both sides,
+// or 0.
+int latin_gap(const Piece& a, const Piece& b, const InkColumns& ink, int height) {
+    const int after = gap_after(ink, a.right, (b.left + b.right) / 2, height);
+    const int before = gap_before(ink, b.left, (a.left + a.right) / 2, height);
+    return std::min(after, before);
+}
+
+// Two neighbouring Latin characters, one of them a letter or digit.
+bool latin_pair(const Piece& a, const Piece& b) {
+    const auto last = last_character(a.text);
+    const auto first = first_character(b.text);
+    return latin_end(last) && latin_start(first) && (ascii_alnum(last) || ascii_alnum(first));
+}
+// The engine's box of a Latin character is about as wide as its ink, but it sometimes gives
+// one a sliver of a box or one that runs over the next characters; neither tells where the
+// character ends. Narrow letters such as "i" and "l" fail this too, and are left as read.
+bool plausible_latin_box(const Piece& piece, int height) {
+    const int width = piece.right - piece.left;
+    return width >= std::max(3, height / 6) && width <= height;
+}
+
 } // namespace
+
+bool InkColumns::at(int x) const {
+    const int index = x - left;
+    return index >= 0 && index < static_cast<int>(ink.size()) &&
+           ink[static_cast<std::size_t>(index)];
+}
+
+std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
+                                      const std::vector<std::vector<Glyph>>& glyphs,
+                                      const InkColumns& ink, int height) {
+    // The line as pieces: each word's characters, or the word as one piece where they do not
+    // spell it.
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> word_of;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const WordBox& word = words[i];
+        std::vector<Piece> own;
+        std::string spelled;
+        if (i < glyphs.size()) {
+            for (const auto& glyph : glyphs[i]) {
+                spelled += glyph.text;
+                own.push_back({glyph.text, glyph.left, glyph.right});
+            }
+        }
+        if (own.empty() || spelled != word.text) {
+            own.assign(1, Piece{word.text, word.left, word.right});
+        }
+        own.front().word_start = true;
+        own.front().spaced = word.space_before;
+        for (const auto& piece : own) {
+            pieces.push_back(piece);
+            word_of.push_back(i);
+        }
+    }
+    // Latin letters stand apart by different amounts, by their shapes and by the font; a gap
+    // between them is a space only where it is well wider than the line's usual gap between
+    // letters, which needs a few of them to be known.
+    std::vector<int> letter_gaps;
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        if (!pieces[k].spaced && latin_pair(pieces[k - 1], pieces[k])) {
+            letter_gaps.push_back(latin_gap(pieces[k - 1], pieces[k], ink, height));
+        }
+    }
+    constexpr std::size_t kMinLetterGaps = 4;
+    int usual_letter_gap = -1;
+    if (letter_gaps.size() >= kMinLetterGaps) {
+        const auto middle =
+            letter_gaps.begin() + static_cast<std::ptrdiff_t>(letter_gaps.size() / 2);
+        std::ranges::nth_element(letter_gaps, middle);
+        usual_letter_gap = *middle;
+    }
+    const auto shows_space = [&](const Piece& a, const Piece& b) {
+        const auto last = last_character(a.text);
+        const auto first = first_character(b.text);
+        if (japanese_letter(last) && latin_start(first)) {
+            return 5 * gap_before(ink, b.left, (a.left + a.right) / 2, height) >= height;
+        }
+        if (latin_end(last) && japanese_letter(first)) {
+            return 5 * gap_after(ink, a.right, (b.left + b.right) / 2, height) >= height;
+        }
+        if (usual_letter_gap >= 0 && latin_pair(a, b) && plausible_latin_box(a, height) &&
+            plausible_latin_box(b, height)) {
+            const int gap = latin_gap(a, b, ink, height);
+            return 4 * gap >= height && 2 * gap >= 5 * usual_letter_gap;
+        }
+        return false;
+    };
+
+    std::vector<WordBox> out;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const WordBox& word = words[word_of[k]];
+        const bool space = k > 0 && !pieces[k].spaced && shows_space(pieces[k - 1], pieces[k]);
+        if (pieces[k].word_start || space) {
+            WordBox part = word;
+            part.text.clear();
+            if (!pieces[k].word_start) {
+                out.back().right = pieces[k - 1].right;
+                part.left = pieces[k].left;
+            }
+            part.space_before = pieces[k].spaced || space;
+            out.push_back(std::move(part));
+        }
+        out.back().text += pieces[k].text;
+    }
+    return out;
+}
 
 bool contains_unspaced_cjk(std::string_view text) {
     const std::u16string units = utf::to_utf16(text);

@@ -33,6 +33,34 @@ struct WordBox {
     double confidence = 100.0;
 };
 
+// The columns of one text line in the engine's binarised picture and whether each holds ink;
+// columns outside the line hold none.
+struct InkColumns {
+    // The picture column of the first entry.
+    int left = 0;
+    std::vector<bool> ink;
+    bool at(int x) const;
+};
+
+// A character of a word as the engine read it, with the columns of its box.
+struct Glyph {
+    std::string text;
+    int left = 0, right = 0;
+};
+
+// The line's words with the spaces added that the engine's combined Japanese and English reading
+// leaves out: the Japanese model reads a line as if it had no spaces, so "この man ページ" comes
+// back as "このman", and "1.4 kB" as one word. A space is added between two neighbouring
+// characters read without one where one of them is a Latin letter or digit, the other a
+// Japanese letter or a Latin character too, and the picture shows a blank gap between them at
+// least a fifth as wide as the line is high (between Latin letters a quarter): a space on the
+// page, where the characters of a word, and a Japanese character beside a Latin one, stand
+// closer. A word is split where such a gap lies within it. `glyphs` holds each word's
+// characters; a word whose characters do not spell it is never split.
+std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
+                                      const std::vector<std::vector<Glyph>>& glyphs,
+                                      const InkColumns& ink, int height);
+
 // The words of one line as text. Where the engine put a space, words are separated by one,
 // spaces between CJK characters going as in `tidy_spaces`, except across a gap at least half as
 // wide as the line's characters are high: the characters of a Japanese word stand closer, so

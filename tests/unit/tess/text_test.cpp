@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +103,142 @@ TEST(JoinWords, KeepsSpacesAcrossWideGapsOnly) {
     for (const auto& c : cases) {
         EXPECT_EQ(join_words(c.words), c.expected) << c.name;
     }
+}
+
+// A word of a line for `add_shown_spaces`: its characters with their columns, and whether the
+// engine put a space before it.
+struct SpacedWord {
+    std::vector<Glyph> glyphs;
+    bool space_before = false;
+};
+
+// The words' boxes around their characters, 20 pixels high, and the line's ink under each
+// character's box, or as drawn in `drawn` ('#' ink, anything else blank) from column 0.
+std::string shown_spaces(const std::vector<SpacedWord>& line, const std::string& drawn = {}) {
+    std::vector<WordBox> words;
+    std::vector<std::vector<Glyph>> glyphs;
+    InkColumns ink;
+    for (const auto& spaced : line) {
+        std::string text;
+        for (const auto& glyph : spaced.glyphs) {
+            text += glyph.text;
+            ink.ink.resize(std::max(ink.ink.size(), static_cast<std::size_t>(glyph.right)));
+            for (int x = glyph.left; x < glyph.right; ++x) {
+                ink.ink[static_cast<std::size_t>(x)] = true;
+            }
+        }
+        words.push_back(WordBox{text, spaced.glyphs.front().left, 100, spaced.glyphs.back().right,
+                                120, spaced.space_before});
+        glyphs.push_back(spaced.glyphs);
+    }
+    if (!drawn.empty()) {
+        ink.ink.assign(drawn.size(), false);
+        for (std::size_t x = 0; x < drawn.size(); ++x) {
+            ink.ink[x] = drawn[x] == '#';
+        }
+    }
+    return join_words(add_shown_spaces(words, glyphs, ink, 20));
+}
+
+TEST(AddShownSpaces, AddsTheSpacesThePictureShowsBetweenJapaneseAndLatin) {
+    // Characters of 20-pixel lines: a fifth of the height, 4 columns, is a space beside a
+    // Japanese letter; between Latin letters a quarter, 5 columns, and well over their usual gap.
+    const SpacedWord kono{{{"こ", 0, 18}, {"の", 20, 38}}};
+    const SpacedWord kono_comma{{{"は", 0, 18}, {"、", 20, 26}}};
+    const auto latin = [](std::string letters, int left, bool space_before = false) {
+        SpacedWord word{{}, space_before};
+        for (const char c : letters) {
+            word.glyphs.push_back({std::string(1, c), left, left + 8});
+            left += 9;
+        }
+        return word;
+    };
+    const SpacedWord byte{{{"バ", 0, 18}, {"イ", 20, 38}, {"ト", 40, 58}}};
+    const auto shifted = [](SpacedWord word, int by) {
+        for (auto& glyph : word.glyphs) {
+            glyph.left += by;
+            glyph.right += by;
+        }
+        return word;
+    };
+    // The word's characters from the `from`th on moved right, and one given a sliver of a box.
+    const auto spread = [](SpacedWord word, std::size_t from, int by) {
+        for (std::size_t i = from; i < word.glyphs.size(); ++i) {
+            word.glyphs[i].left += by;
+            word.glyphs[i].right += by;
+        }
+        return word;
+    };
+    const auto sliver = [](SpacedWord word, std::size_t which) {
+        word.glyphs[which].right = word.glyphs[which].left + 1;
+        return word;
+    };
+    struct Case {
+        const char* name;
+        std::vector<SpacedWord> line;
+        std::string drawn;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"japanese_then_latin_across_a_gap", {kono, latin("man", 44)}, {}, "この man"},
+        {"japanese_then_latin_close", {kono, latin("man", 40)}, {}, "このman"},
+        {"latin_then_japanese_across_a_gap", {latin("1", 0), shifted(byte, 14)}, {}, "1 バイト"},
+        {"latin_then_japanese_close", {latin("1", 0), shifted(byte, 10)}, {}, "1バイト"},
+        // A clause mark stands in a wide cell of its own; the engine's reading is kept.
+        {"after_a_clause_mark", {kono_comma, latin("GPG", 40)}, {}, "は、GPG"},
+        {"engine_space_kept", {kono, latin("man", 39, true)}, {}, "この man"},
+        // The engine's boxes are a few columns off the ink; the ink's edges decide.
+        {"box_starts_before_the_ink",
+         {kono, latin("man", 41)},
+         std::string(38, '#') + "......" + std::string(25, '#'),
+         "この man"},
+        {"box_starts_inside_the_ink",
+         {kono, latin("man", 46)},
+         std::string(38, '#') + "......" + std::string(30, '#'),
+         "この man"},
+        // Latin letters are set apart where they stand apart by far more than usual.
+        {"latin_words_apart", {latin("210.4", 0), latin("kB", 51)}, {}, "210.4 kB"},
+        {"latin_word_split_inside", {spread(latin("210.4kB", 0), 5, 6)}, {}, "210.4 kB"},
+        // Two letters alone tell nothing about the usual gap; a sliver of a box tells nothing
+        // about where a letter ends.
+        {"too_few_letters", {SpacedWord{{{"N", 0, 8}, {"F", 15, 23}}}}, {}, "NF"},
+        {"sliver_box",
+         {sliver(spread(latin("210.4kB", 0), 5, 6), 5)},
+         std::string(44, '#') + "......." + std::string(17, '#'),
+         "210.4kB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown_spaces(c.line, c.drawn), c.expected) << c.name;
+    }
+}
+
+TEST(AddShownSpaces, KeepsWordsWhoseCharactersDoNotSpellThem) {
+    // The split word keeps the line's words and boxes apart where the characters are known; a
+    // word whose characters do not spell it is taken whole.
+    std::vector<WordBox> words{WordBox{"210.4kB", 0, 100, 63, 120, false}};
+    const std::vector<std::vector<Glyph>> glyphs{{{"2", 0, 8},
+                                                  {"1", 9, 17},
+                                                  {"0", 18, 26},
+                                                  {".", 27, 30},
+                                                  {"4", 31, 39},
+                                                  {"k", 46, 54},
+                                                  {"B", 55, 63}}};
+    InkColumns ink;
+    for (int x = 0; x < 63; ++x) {
+        ink.ink.push_back(x < 39 || x >= 46);
+    }
+    const auto split = add_shown_spaces(words, glyphs, ink, 20);
+    ASSERT_EQ(split.size(), 2U);
+    EXPECT_EQ(split[0].text, "210.4");
+    EXPECT_EQ(split[0].right, 39);
+    EXPECT_EQ(split[1].text, "kB");
+    EXPECT_EQ(split[1].left, 46);
+    EXPECT_TRUE(split[1].space_before);
+
+    words[0].text = "210.4 kB?";
+    EXPECT_EQ(join_words(add_shown_spaces(words, glyphs, ink, 20)), "210.4 kB?");
+    words[0].text = "210.4kB";
+    EXPECT_EQ(join_words(add_shown_spaces(words, {}, ink, 20)), "210.4kB");
 }
 
 } // namespace
