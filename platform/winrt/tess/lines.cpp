@@ -60,6 +60,46 @@ std::vector<Glyph> glyphs_of_word(const tesseract::ResultIterator& word_start, i
     return glyphs;
 }
 
+// The size of the first mark on the line, left of any other ink: the columns of the first run
+// of ink columns, the rows of ink within them and how many of its pixels are ink.
+Mark first_mark(Pix* binary, const InkColumns& ink, int top, int bottom, int dx) {
+    Mark mark;
+    const int end = ink.left + static_cast<int>(ink.ink.size());
+    int x = ink.left;
+    while (x < end && !ink.at(x)) {
+        ++x;
+    }
+    int right = x;
+    while (right < end && ink.at(right)) {
+        ++right;
+    }
+    if (binary == nullptr || right == x) {
+        return mark;
+    }
+    top = std::max(0, top);
+    bottom = std::min(bottom, static_cast<int>(pixGetHeight(binary)));
+    const l_int32 wpl = pixGetWpl(binary);
+    const l_uint32* data = pixGetData(binary);
+    int first_row = bottom;
+    int last_row = top - 1;
+    for (int y = top; y < bottom; ++y) {
+        const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+        for (int column = x; column < right; ++column) {
+            if (GET_DATA_BIT(row, column - dx) != 0) {
+                ++mark.pixels;
+                first_row = std::min(first_row, y);
+                last_row = std::max(last_row, y);
+            }
+        }
+    }
+    mark.width = right - x;
+    for (int column = right; column < end && !ink.at(column); ++column) {
+        ++mark.gap_after;
+    }
+    mark.height = std::max(0, last_row - first_row + 1);
+    return mark;
+}
+
 } // namespace
 
 // The recognised lines, with boxes moved by (dx, dy) into the picture's coordinates; a line's
@@ -123,10 +163,11 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
         }
         line.confidence = line.chars > 0 ? weighed / line.chars : 0.0;
         const int height = line.bottom - line.top;
-        words = add_shown_spaces(words, glyphs,
-                                 ink_columns(binary.get(), line.left - dx, line.top - dy,
-                                             line.right - dx, line.bottom - dy, dx),
-                                 height);
+        const InkColumns ink = ink_columns(binary.get(), line.left - dx, line.top - dy,
+                                           line.right - dx, line.bottom - dy, dx);
+        words = add_shown_spaces(words, glyphs, ink, height);
+        mark_bullet(words, first_mark(binary.get(), ink, line.top - dy, line.bottom - dy, dx),
+                    height);
         line.text = join_words(words);
         line.words = std::move(words);
         if (!line.text.empty()) {

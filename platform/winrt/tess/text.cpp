@@ -3,7 +3,9 @@
 #include "utf/utf.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -289,6 +291,47 @@ std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
         out.back().text += pieces[k].text;
     }
     return out;
+}
+
+void mark_bullet(std::vector<WordBox>& words, const Mark& mark, int height) {
+    if (words.empty() || height <= 0) {
+        return;
+    }
+    // The readings the engine gives a bullet.
+    constexpr std::array<std::string_view, 9> kReadings{"\u30FB", "\uFF65", "\u2022", "\u00B7", "*",
+                                                        "+",      "\u00AB", "\u25CF", "\u30FB"};
+    WordBox& first = words.front();
+    const auto reading = std::ranges::find_if(
+        kReadings, [&](std::string_view r) { return std::string_view(first.text).starts_with(r); });
+    if (reading == kReadings.end()) {
+        return;
+    }
+    // A middle dot is a tenth of the line's height across or less; a bullet is round (as wide as
+    // high) and filled (a disc covers about four fifths of its square, an asterisk or a plus far
+    // less).
+    const bool wide = 6 * mark.width >= height && 2 * mark.width <= height;
+    const bool round = 4 * std::abs(mark.width - mark.height) <= std::max(4, mark.width);
+    const bool filled = 10 * mark.pixels >= 6 * mark.width * mark.height;
+    const bool apart = 5 * mark.gap_after >= height;
+    if (!wide || !round || !filled || !apart) {
+        return;
+    }
+    std::string rest = first.text.substr(reading->size());
+    // A second reading of the same mark goes with it.
+    if (std::ranges::find(kReadings, rest) != kReadings.end()) {
+        rest.clear();
+    }
+    first.text = "\u2022";
+    if (!rest.empty()) {
+        WordBox after = first;
+        after.text = rest;
+        after.space_before = true;
+        first.right = first.left + mark.width;
+        after.left = first.right;
+        words.insert(words.begin() + 1, std::move(after));
+    } else if (words.size() > 1) {
+        words[1].space_before = true;
+    }
 }
 
 bool contains_unspaced_cjk(std::string_view text) {

@@ -61,6 +61,19 @@ std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
                                       const std::vector<std::vector<Glyph>>& glyphs,
                                       const InkColumns& ink, int height);
 
+// The first mark of a line in the binarised picture: the width and height of its ink, the
+// number of its ink pixels and the blank columns after it.
+struct Mark {
+    int width = 0, height = 0, pixels = 0, gap_after = 0;
+};
+
+// A list item's bullet, a filled round dot a quarter as wide as the line is high or so, is read
+// as the katakana middle dot or as some other small mark ("*", "+", "«"). Where the line's first
+// word begins with such a reading and the line's first mark is round and filled, wider than a
+// middle dot and apart from the text after it by a space, the reading becomes the bullet "•",
+// set apart from that text.
+void mark_bullet(std::vector<WordBox>& words, const Mark& mark, int height);
+
 // The words of one line as text. Where the engine put a space, words are separated by one,
 // spaces between CJK characters going as in `tidy_spaces`, except across a gap at least half as
 // wide as the line's characters are high: the characters of a Japanese word stand closer, so

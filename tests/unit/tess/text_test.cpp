@@ -241,5 +241,39 @@ TEST(AddShownSpaces, KeepsWordsWhoseCharactersDoNotSpellThem) {
     EXPECT_EQ(join_words(add_shown_spaces(words, {}, ink, 20)), "210.4kB");
 }
 
+TEST(MarkBullet, TurnsAReadingOfARoundFilledDotIntoABullet) {
+    // Lines 36 pixels high; a bullet's disc is 9 pixels across, with a space after it.
+    const Mark disc{9, 9, 66, 10};
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        Mark mark;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"middle_dot_joined_to_the_word", {"・file", "が"}, disc, "• file が"},
+        {"middle_dot_alone", {"・", "圧縮時は"}, disc, "• 圧縮時は"},
+        {"asterisk_reading", {"*", "How", "to"}, disc, "• How to"},
+        {"two_readings_of_one_mark", {"*・", "bzcat"}, disc, "• bzcat"},
+        // A middle dot is far smaller; an asterisk or a quote mark is not a filled disc; a
+        // quote before a bracket stands close to it.
+        {"real_middle_dot", {"・file"}, Mark{4, 4, 14, 10}, "・file"},
+        {"real_asterisk", {"*", "note"}, Mark{9, 9, 30, 10}, "* note"},
+        {"oblong_mark", {"*", "note"}, Mark{9, 4, 36, 10}, "* note"},
+        {"no_space_after", {"*[-\""}, Mark{9, 9, 66, 2}, "*[-\""},
+        {"other_first_word", {"file", "・"}, disc, "file ・"},
+    };
+    for (const auto& c : cases) {
+        std::vector<WordBox> words;
+        int left = 0;
+        for (const auto& text : c.words) {
+            words.push_back(WordBox{text, left, 100, left + 30, 136, text != c.words.front()});
+            left += 40;
+        }
+        mark_bullet(words, c.mark, 36);
+        EXPECT_EQ(join_words(words), c.expected) << c.name;
+    }
+}
+
 } // namespace
 } // namespace winrt::tess
