@@ -274,10 +274,38 @@ std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
         return false;
     };
 
+    // A clause mark stands at the left of a full-width cell, so some half of the line's height
+    // is blank after it; a space makes that about the full height. Between the two the engine's
+    // reading is kept, and so it is where no such gap is found.
+    const auto space_after_mark = [&](const Piece& a, const Piece& b) -> std::optional<bool> {
+        if (!clause_end(last_character(a.text))) {
+            return std::nullopt;
+        }
+        const int from = std::max(a.left, a.right - height) - height / 4;
+        const int to = b.left + height / 2;
+        int widest = 0;
+        int run = 0;
+        for (int x = from; x <= to; ++x) {
+            run = ink.at(x) ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+        if (10 * widest >= 9 * height) {
+            return true;
+        }
+        if (20 * widest >= 9 * height && 10 * widest < 7 * height) {
+            return false;
+        }
+        return std::nullopt;
+    };
+
     std::vector<WordBox> out;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const WordBox& word = words[word_of[k]];
-        const bool space = k > 0 && !pieces[k].spaced && shows_space(pieces[k - 1], pieces[k]);
+        bool space = pieces[k].spaced;
+        if (k > 0) {
+            space = space || shows_space(pieces[k - 1], pieces[k]);
+            space = space_after_mark(pieces[k - 1], pieces[k]).value_or(space);
+        }
         if (pieces[k].word_start || space) {
             WordBox part = word;
             part.text.clear();
@@ -285,7 +313,7 @@ std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
                 out.back().right = pieces[k - 1].right;
                 part.left = pieces[k].left;
             }
-            part.space_before = pieces[k].spaced || space;
+            part.space_before = space;
             out.push_back(std::move(part));
         }
         out.back().text += pieces[k].text;

@@ -48,15 +48,18 @@ struct Glyph {
     int left = 0, right = 0;
 };
 
-// The line's words with the spaces added that the engine's combined Japanese and English reading
-// leaves out: the Japanese model reads a line as if it had no spaces, so "この man ページ" comes
-// back as "このman", and "1.4 kB" as one word. A space is added between two neighbouring
-// characters read without one where one of them is a Latin letter or digit, the other a
-// Japanese letter or a Latin character too, and the picture shows a blank gap between them at
-// least a fifth as wide as the line is high (between Latin letters a quarter): a space on the
-// page, where the characters of a word, and a Japanese character beside a Latin one, stand
-// closer. A word is split where such a gap lies within it. `glyphs` holds each word's
-// characters; a word whose characters do not spell it is never split.
+// The line's words with the spaces the picture shows. The engine's combined Japanese and English
+// reading leaves some out: the Japanese model reads a line as if it had no spaces, so
+// "この man ページ" comes back as "このman", and "1.4 kB" as one word. A space is added between
+// two neighbouring characters read without one where one of them is a Latin letter or digit, the
+// other a Japanese letter or a Latin character too, and the picture shows a blank gap between
+// them at least a fifth as wide as the line is high (between Latin letters a quarter, and well
+// over their usual gap on the line): a space on the page, where the characters of a word, and a
+// Japanese character beside a Latin one, stand closer. A word is split where such a gap lies
+// within it. After a clause mark ("、", "。"), whose full-width cell leaves about half the
+// line's height blank, a gap of nine tenths of the height or more is a space and one under
+// seven tenths none, whatever the engine read. `glyphs` holds each word's characters; a word
+// whose characters do not spell it is never split.
 std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
                                       const std::vector<std::vector<Glyph>>& glyphs,
                                       const InkColumns& ink, int height);

@@ -142,7 +142,8 @@ std::string shown_spaces(const std::vector<SpacedWord>& line, const std::string&
 
 TEST(AddShownSpaces, AddsTheSpacesThePictureShowsBetweenJapaneseAndLatin) {
     // Characters of 20-pixel lines: a fifth of the height, 4 columns, is a space beside a
-    // Japanese letter; between Latin letters a quarter, 5 columns, and well over their usual gap.
+    // Japanese letter; between Latin letters a quarter, 5 columns, and well over their usual gap;
+    // after a clause mark less than 14 columns is none and 18 or more is one.
     const SpacedWord kono{{{"こ", 0, 18}, {"の", 20, 38}}};
     const SpacedWord kono_comma{{{"は", 0, 18}, {"、", 20, 26}}};
     const auto latin = [](std::string letters, int left, bool space_before = false) {
@@ -187,6 +188,12 @@ TEST(AddShownSpaces, AddsTheSpacesThePictureShowsBetweenJapaneseAndLatin) {
         // A clause mark stands in a wide cell of its own; the engine's reading is kept.
         {"after_a_clause_mark", {kono_comma, latin("GPG", 40)}, {}, "は、GPG"},
         {"engine_space_kept", {kono, latin("man", 39, true)}, {}, "この man"},
+        // After a clause mark half the height is blank without a space and nearly all of it with
+        // one: the gap decides, and between the two the engine's reading stays.
+        {"no_space_after_a_mark", {kono_comma, {{{"次", 37, 55}}, true}}, {}, "は、次"},
+        {"space_after_a_mark", {kono_comma, {{{"次", 45, 63}}, false}}, {}, "は、 次"},
+        {"between_spaced", {kono_comma, {{{"次", 41, 59}}, true}}, {}, "は、 次"},
+        {"between_unspaced", {kono_comma, {{{"次", 41, 59}}, false}}, {}, "は、次"},
         // The engine's boxes are a few columns off the ink; the ink's edges decide.
         {"box_starts_before_the_ink",
          {kono, latin("man", 41)},
