@@ -440,9 +440,16 @@ std::string join_words(const std::vector<WordBox>& words) {
     const WordBox* previous = nullptr;
     for (const auto& word : words) {
         // The edge of an input field or button reads as a vertical bar standing out above and
-        // below the text; a bar written in the text is no taller than its letters.
-        if (word.text == "|" && 2 * (word.bottom - word.top) >= 3 * height) {
-            continue;
+        // below the text, a thin line of a frame (one pixel of the picture, scaled) or the end of
+        // a separator as a bar too thin or too short for a letter; a bar written in the text is
+        // about as tall as the letters and a few pixels wide.
+        if (word.text == "|") {
+            const int bar_height = word.bottom - word.top;
+            const int bar_width = word.right - word.left;
+            if (2 * bar_height >= 3 * height || 2 * bar_height < height ||
+                16 * bar_width < height || 2 * bar_width > bar_height) {
+                continue;
+            }
         }
         const bool spaced = previous != nullptr && word.space_before;
         if (spaced && 2 * (word.left - previous->right) >= height) {

@@ -82,7 +82,8 @@ void mark_bullet(std::vector<WordBox>& words, const Mark& mark, int height);
 // wide as the line's characters are high: the characters of a Japanese word stand closer, so
 // such a gap is a space the page shows, between words, fields, table cells or a dialog's tabs. A
 // vertical bar half as tall again as the line's characters is the edge of a field or button, not
-// text, and is left out.
+// text, and is left out, and so is one under half as tall as they are, one thinner than a
+// sixteenth of their height (a frame's line of one pixel) and one wider than half its height.
 std::string join_words(const std::vector<WordBox>& words);
 
 } // namespace winrt::tess

@@ -99,6 +99,13 @@ TEST(JoinWords, KeepsSpacesAcrossWideGapsOnly) {
          {word("説明:", 0, 50), bar(60, 95, 125), word("Generic", 70, 140), bar(150, 95, 125)},
          "説明: Generic"},
         {"text_bar_kept", {word("ls", 0, 20), bar(26, 98, 122), word("sort", 36, 76)}, "ls | sort"},
+        // A frame's line of one pixel and the end of a separator read as bars too.
+        {"frame_line_dropped",
+         {word("名前", 0, 40), WordBox{"|", 50, 100, 51, 120, true}, word("Delete", 70, 130)},
+         "名前 Delete"},
+        {"separator_end_dropped",
+         {bar(0, 100, 106), word("複製", 20, 60), word("Ctrl+D", 90, 150)},
+         "複製 Ctrl+D"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(join_words(c.words), c.expected) << c.name;
