@@ -5,6 +5,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -100,6 +101,90 @@ Mark first_mark(Pix* binary, const InkColumns& ink, int top, int bottom, int dx)
     return mark;
 }
 
+// The rows of ink in the columns [left, right) between the rows top and bottom, in the picture's
+// coordinates, as an ink blob; an empty one without ink.
+InkBlob blob_of(Pix* binary, int left, int right, int top, int bottom, int dx) {
+    InkBlob blob{left, right, bottom, top};
+    top = std::max(0, top);
+    bottom = std::min(bottom, static_cast<int>(pixGetHeight(binary)));
+    const l_int32 wpl = pixGetWpl(binary);
+    const l_uint32* data = pixGetData(binary);
+    const int width = static_cast<int>(pixGetWidth(binary));
+    for (int y = top; y < bottom; ++y) {
+        const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+        for (int x = std::max(0, left - dx); x < std::min(width, right - dx); ++x) {
+            if (GET_DATA_BIT(row, x) != 0) {
+                blob.top = std::min(blob.top, y);
+                blob.bottom = std::max(blob.bottom, y + 1);
+            }
+        }
+    }
+    return blob;
+}
+
+// Puts back the full stops that the engine dropped before a Latin letter in Japanese text: where a
+// small dot stands apart in the gap before the letter (after the glyph or word before it), the
+// letter's reading gets a "." in front. Only words whose characters spell them are looked at.
+void restore_full_stops(std::vector<WordBox>& words, std::vector<std::vector<Glyph>>& glyphs,
+                        Pix* binary, const InkColumns& ink, int top, int bottom, int dx,
+                        int line_left) {
+    const int height = bottom - top;
+    const auto letter = [](const std::string& text) {
+        return text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+    };
+    for (std::size_t i = 0; i < words.size() && i < glyphs.size(); ++i) {
+        std::string spelled;
+        for (const auto& glyph : glyphs[i]) {
+            spelled += glyph.text;
+        }
+        if (glyphs[i].empty() || spelled != words[i].text) {
+            continue;
+        }
+        bool changed = false;
+        for (std::size_t j = 0; j < glyphs[i].size(); ++j) {
+            Glyph& glyph = glyphs[i][j];
+            const bool after_stop = j > 0 ? glyphs[i][j - 1].text.ends_with(".")
+                                          : i > 0 && words[i - 1].text.ends_with(".");
+            if (!letter(glyph.text) || after_stop) {
+                continue;
+            }
+            const int from = j > 0   ? glyphs[i][j - 1].right
+                             : i > 0 ? words[i - 1].right
+                                     : line_left;
+            const int to = glyph.left + (glyph.right - glyph.left) / 2;
+            // The runs of ink columns in the gap: the last is the letter's, the one before it
+            // the candidate.
+            std::vector<std::pair<int, int>> runs;
+            for (int x = from; x < to; ++x) {
+                if (!ink.at(x)) {
+                    continue;
+                }
+                if (runs.empty() || runs.back().second != x) {
+                    runs.emplace_back(x, x + 1);
+                } else {
+                    runs.back().second = x + 1;
+                }
+            }
+            if (runs.size() < 2 || runs[runs.size() - 2].first == from) {
+                continue;
+            }
+            const auto [dot_left, dot_right] = runs[runs.size() - 2];
+            const InkBlob dot = blob_of(binary, dot_left, dot_right, top, bottom, dx);
+            const InkBlob mark = blob_of(binary, runs.back().first, glyph.right, top, bottom, dx);
+            if (looks_like_full_stop(dot, mark, height)) {
+                glyph.text = "." + glyph.text;
+                changed = true;
+            }
+        }
+        if (changed) {
+            words[i].text.clear();
+            for (const auto& glyph : glyphs[i]) {
+                words[i].text += glyph.text;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The recognised lines, with boxes moved by (dx, dy) into the picture's coordinates; a line's
@@ -165,6 +250,15 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
         const int height = line.bottom - line.top;
         const InkColumns ink = ink_columns(binary.get(), line.left - dx, line.top - dy,
                                            line.right - dx, line.bottom - dy, dx);
+        // The Japanese model drops them; the English one reads them.
+        bool japanese = false;
+        for (const auto& word : words) {
+            japanese = japanese || contains_unspaced_cjk(word.text);
+        }
+        if (binary != nullptr && japanese) {
+            restore_full_stops(words, glyphs, binary.get(), ink, line.top - dy, line.bottom - dy,
+                               dx, line.left);
+        }
         words = add_shown_spaces(words, glyphs, ink, height);
         mark_bullet(words, first_mark(binary.get(), ink, line.top - dy, line.bottom - dy, dx),
                     height);

@@ -321,6 +321,18 @@ std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
     return out;
 }
 
+bool looks_like_full_stop(const InkBlob& blob, const InkBlob& letter, int height) {
+    const int width = blob.right - blob.left;
+    const int tall = blob.bottom - blob.top;
+    const int letter_tall = letter.bottom - letter.top;
+    const bool small =
+        12 * width >= height && 5 * width <= height && 12 * tall >= height && 5 * tall <= height;
+    const bool square = 2 * std::abs(width - tall) <= std::max(4, width);
+    const bool on_baseline = std::abs(blob.bottom - letter.bottom) <= std::max(2, height / 20);
+    const bool low = 2 * (blob.top - letter.top) >= letter_tall;
+    return letter_tall > 0 && small && square && on_baseline && low;
+}
+
 void mark_bullet(std::vector<WordBox>& words, const Mark& mark, int height) {
     if (words.empty() || height <= 0) {
         return;

@@ -70,6 +70,18 @@ struct Mark {
     int width = 0, height = 0, pixels = 0, gap_after = 0;
 };
 
+// A connected run of ink columns on a line: its columns [left, right), the rows [top, bottom)
+// that hold its ink.
+struct InkBlob {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// The engine drops the full stop that begins a Latin name in Japanese text (".xz", "~/.tcshrc").
+// True when `blob`, a mark standing apart just before the letter `letter`, is such a full stop:
+// a small square dot, between a twelfth and a fifth of the line's height across, sitting on the
+// letter's baseline, its top in the lower half of the letter.
+bool looks_like_full_stop(const InkBlob& blob, const InkBlob& letter, int height);
+
 // A list item's bullet, a filled round dot a quarter as wide as the line is high or so, is read
 // as the katakana middle dot or as some other small mark ("*", "+", "«"). Where the line's first
 // word begins with such a reading and the line's first mark is round and filled, wider than a

@@ -289,5 +289,23 @@ TEST(MarkBullet, TurnsAReadingOfARoundFilledDotIntoABullet) {
     }
 }
 
+TEST(LooksLikeFullStop, TakesASmallDotOnTheBaselineOnly) {
+    // Lines 36 pixels high; the letter after the mark is an x-height letter from row 12 to 30.
+    const InkBlob letter{20, 34, 12, 30};
+    const std::vector<std::pair<InkBlob, bool>> cases{
+        {{10, 15, 25, 30}, true},  // a full stop, 5 pixels across
+        {{10, 13, 27, 30}, true},  // a small one, 3 pixels across
+        {{10, 12, 28, 30}, false}, // a speck of noise
+        {{10, 15, 12, 17}, false}, // a dot at the top, as of a quote or a colon's upper dot
+        {{10, 15, 24, 34}, false}, // a comma reaching below the baseline
+        {{10, 22, 25, 30}, false}, // a dash, wider than high
+        {{10, 15, 14, 30}, false}, // a bar as high as the letter
+    };
+    for (const auto& [blob, expected] : cases) {
+        EXPECT_EQ(looks_like_full_stop(blob, letter, 36), expected)
+            << blob.left << "-" << blob.right << "," << blob.top << "-" << blob.bottom;
+    }
+}
+
 } // namespace
 } // namespace winrt::tess
