@@ -205,6 +205,33 @@ bool plausible_latin_box(const Piece& piece, int height) {
     return width >= std::max(3, height / 6) && width <= height;
 }
 
+// The katakana middle dot joins Japanese words; beside a Latin character it is the engine's
+// reading of a gap or of a tilde ("ように・~/.cshrc" for "ように ~/.cshrc"). Such a dot becomes
+// the space it stands for, or goes between two Latin characters; one that begins the line is
+// left, as a list's mark.
+std::string without_stray_middle_dots(const std::string& text) {
+    const std::u16string line = utf::to_utf16(text);
+    const auto ascii = [](std::optional<char32_t> c) {
+        return c.has_value() && *c > U' ' && *c < 0x7F;
+    };
+    std::u16string out;
+    for (std::size_t pos = 0; pos < line.size(); ++pos) {
+        if (line[pos] != u'\u30FB' || pos == 0) {
+            out.push_back(line[pos]);
+            continue;
+        }
+        const auto before = character_before(line, pos);
+        const auto after = character_at(line, pos + 1);
+        if (!ascii(before) && !ascii(after)) {
+            out.push_back(line[pos]);
+        } else if (!(ascii(before) && ascii(after)) && !out.empty() && out.back() != u' ' &&
+                   after.has_value() && *after != U' ') {
+            out.push_back(u' ');
+        }
+    }
+    return utf::to_utf8(out);
+}
+
 } // namespace
 
 bool InkColumns::at(int x) const {
@@ -471,7 +498,7 @@ std::string join_words(const std::vector<WordBox>& words) {
         previous = &word;
     }
     flush();
-    return text;
+    return without_stray_middle_dots(text);
 }
 
 } // namespace winrt::tess

@@ -99,6 +99,16 @@ TEST(JoinWords, KeepsSpacesAcrossWideGapsOnly) {
          {word("説明:", 0, 50), bar(60, 95, 125), word("Generic", 70, 140), bar(150, 95, 125)},
          "説明: Generic"},
         {"text_bar_kept", {word("ls", 0, 20), bar(26, 98, 122), word("sort", 36, 76)}, "ls | sort"},
+        // A middle dot beside a Latin character is a gap or a tilde misread; between Japanese
+        // words and at the start of a line it is the dot itself.
+        {"middle_dot_for_a_gap", {word("ように・~/.cshrc", 0, 200)}, "ように ~/.cshrc"},
+        {"middle_dot_for_a_tilde",
+         {word("は", 0, 20), word("~・/.login", 24, 120, false)},
+         "は~/.login"},
+        {"middle_dot_between_words",
+         {word("ポリシー・プラグイン", 0, 200)},
+         "ポリシー・プラグイン"},
+        {"middle_dot_first", {word("・file", 0, 60)}, "・file"},
         // A frame's line of one pixel and the end of a separator read as bars too.
         {"frame_line_dropped",
          {word("名前", 0, 40), WordBox{"|", 50, 100, 51, 120, true}, word("Delete", 70, 130)},
