@@ -308,7 +308,9 @@ std::vector<WordBox> add_shown_spaces(const std::vector<WordBox>& words,
         if (!clause_end(last_character(a.text))) {
             return std::nullopt;
         }
-        const int from = std::max(a.left, a.right - height) - height / 4;
+        // The engine's box of a clause mark is at times a sliver at the next character's edge,
+        // so the gap is looked for over a full cell before that character too.
+        const int from = std::min(std::max(a.left, a.right - height), b.left - height) - height / 4;
         const int to = b.left + height / 2;
         int widest = 0;
         int run = 0;

@@ -211,6 +211,12 @@ TEST(AddShownSpaces, AddsTheSpacesThePictureShowsBetweenJapaneseAndLatin) {
         {"space_after_a_mark", {kono_comma, {{{"次", 45, 63}}, false}}, {}, "は、 次"},
         {"between_spaced", {kono_comma, {{{"次", 41, 59}}, true}}, {}, "は、 次"},
         {"between_unspaced", {kono_comma, {{{"次", 41, 59}}, false}}, {}, "は、次"},
+        // The box of the mark may be a sliver at the edge of the next character.
+        {"mark_box_a_sliver",
+         {SpacedWord{{{"は", 0, 18}, {"、", 44, 45}}}, {{{"次", 45, 63}}, false}},
+         std::string(18, '#') + ".." + std::string(6, '#') + std::string(19, '.') +
+             std::string(18, '#'),
+         "は、 次"},
         // The engine's boxes are a few columns off the ink; the ink's edges decide.
         {"box_starts_before_the_ink",
          {kono, latin("man", 41)},
