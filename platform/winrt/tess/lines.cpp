@@ -250,7 +250,8 @@ std::vector<Line> read_lines(tesseract::TessBaseAPI& api, int first_block, int d
         const int height = line.bottom - line.top;
         const InkColumns ink = ink_columns(binary.get(), line.left - dx, line.top - dy,
                                            line.right - dx, line.bottom - dy, dx);
-        // The Japanese model drops them; the English one reads them.
+        // Full stops before Latin names are lost on the lines the Japanese model reads; on other
+        // lines the engine reads them, and a small dot it left unread there is something else.
         bool japanese = false;
         for (const auto& word : words) {
             japanese = japanese || contains_unspaced_cjk(word.text);

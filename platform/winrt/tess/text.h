@@ -96,6 +96,8 @@ void mark_bullet(std::vector<WordBox>& words, const Mark& mark, int height);
 // vertical bar half as tall again as the line's characters is the edge of a field or button, not
 // text, and is left out, and so is one under half as tall as they are, one thinner than a
 // sixteenth of their height (a frame's line of one pixel) and one wider than half its height.
+// A katakana middle dot beside a Latin character, other than one that begins the line, is the
+// engine's reading of a gap or a tilde: it becomes a space, or goes between Latin characters.
 std::string join_words(const std::vector<WordBox>& words);
 
 } // namespace winrt::tess
