@@ -50,6 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"en_line", {"jpn", "eng"}, "The quick brown fox jumps over the lazy dog"},
         // Japanese comes back without the spaces the engine puts between its characters.
         LineCase{"ja_line", {"jpn", "eng"}, "日本語の文字を読み取ります"},
+        // In Japanese text the spaces around Latin words, the full stop before a file's
+        // extension and a list item's bullet are read from the picture where the engine's
+        // reading leaves them out or reads the bullet as a middle dot.
+        LineCase{"ja_spaced_line", {"jpn", "eng"}, "この man ページは 1 バイト単位で読む"},
+        LineCase{"ja_stop_line", {"jpn", "eng"}, "拡張子 .tar として置き換える"},
+        LineCase{"ja_bullet_line", {"jpn", "eng"}, "• 圧縮時は .xz を付ける"},
         // Light on dark is inverted before recognition.
         LineCase{"dark_line", {"eng"}, "Light text on a dark screen"},
         // Text 9 pixels high is scaled up before recognition.
