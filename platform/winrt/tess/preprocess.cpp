@@ -200,11 +200,12 @@ std::vector<l_int32> band_cuts(Pix* grey, int bands, l_int32 min_height) {
     return cuts;
 }
 
-int light_text_on_fills(Pix* grey) {
-    // A fill is darker than this; the white or pale text on it is far lighter.
+int text_on_fills(Pix* grey) {
+    // A fill is darker than this; the text on it differs from it by at least kTextApart, lighter
+    // (white text on a coloured button) or darker (dark text on a selected row).
     constexpr int kFillBelow = 200;
     constexpr int kFlatRange = 24;
-    constexpr int kTextAbove = 60;
+    constexpr int kTextApart = 60;
     // Closing fills in the thin light strokes of text on a fill; opening then removes the thin
     // dark strokes of text on the page, so that only solid areas are left.
     constexpr l_int32 kClose = 5;
@@ -265,21 +266,35 @@ int light_text_on_fills(Pix* grey) {
         const int fill = static_cast<int>(std::ranges::max_element(counts) - counts.begin());
         int flat = 0;
         int light = 0;
+        int dark_count = 0;
         double light_sum = 0.0;
+        double dark_sum = 0.0;
         for (int v = 0; v < 256; ++v) {
+            const int n = counts[static_cast<std::size_t>(v)];
             if (std::abs(v - fill) <= kFlatRange) {
-                flat += counts[static_cast<std::size_t>(v)];
+                flat += n;
             }
-            if (v >= fill + kTextAbove) {
-                light += counts[static_cast<std::size_t>(v)];
-                light_sum += static_cast<double>(v) * counts[static_cast<std::size_t>(v)];
+            if (v >= fill + kTextApart) {
+                light += n;
+                light_sum += static_cast<double>(v) * n;
+            }
+            if (v <= fill - kTextApart) {
+                dark_count += n;
+                dark_sum += static_cast<double>(v) * n;
             }
         }
-        if (total == 0 || flat * 10 < total * 6 || light * 100 < total * 2 || fill >= kFillBelow) {
+        if (total == 0 || flat * 10 < total * 6 || fill >= kFillBelow) {
             continue;
         }
-        // The text's level: the mean of the light pixels, so that anti-aliased edges count.
-        const double text = light_sum / light;
+        // The text is whichever of the light and the dark pixels there are more of; its level is
+        // their mean, so that anti-aliased edges count. Light text is mapped to black and the
+        // fill to white; dark text keeps its polarity and gets the contrast of the page.
+        const bool light_text = light >= dark_count;
+        const int text_count = light_text ? light : dark_count;
+        if (text_count * 100 < total * 2) {
+            continue;
+        }
+        const double text = (light_text ? light_sum : dark_sum) / text_count;
         const double span = text - fill;
         for (l_int32 y = by; y < by + bh; ++y) {
             l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
@@ -287,7 +302,6 @@ int light_text_on_fills(Pix* grey) {
                 if (!in_mask(x, y)) {
                     continue;
                 }
-                // The fill becomes white and the text black.
                 const double mapped = 255.0 - (GET_DATA_BYTE(row, x) - fill) * 255.0 / span;
                 SET_DATA_BYTE(row, x,
                               static_cast<l_uint8>(std::clamp(std::lround(mapped), 0L, 255L)));
@@ -307,8 +321,8 @@ Prepared prepare(const Image& image, const PreprocessOptions& options) {
     if (options.invert_dark && mostly_dark(prepared.pix.get())) {
         pixInvert(prepared.pix.get(), prepared.pix.get());
     }
-    if (options.light_text_on_fills) {
-        light_text_on_fills(prepared.pix.get());
+    if (options.text_on_fills) {
+        text_on_fills(prepared.pix.get());
     }
     if (options.deskew) {
         l_float32 angle = 0.0f;

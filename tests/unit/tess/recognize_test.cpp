@@ -154,7 +154,7 @@ TEST(Prepare, LightTextOnAFillBecomesDarkOnLightAndDarkTextStays) {
     const l_uint32 fill_before = at(40, 70);
     ASSERT_LT(fill_before, 150u);
     PixPtr copy(pixCopy(nullptr, grey.get()));
-    EXPECT_EQ(light_text_on_fills(grey.get()), 1);
+    EXPECT_EQ(text_on_fills(grey.get()), 1);
     EXPECT_GT(at(40, 70), 230u);
     // Outside the button nothing changes, and its rounded corners stay white.
     l_int32 same = 0;
