@@ -1,4 +1,5 @@
 #include "preprocess.h"
+#include "outlines.h"
 
 #include <algorithm>
 #include <array>
@@ -469,6 +470,9 @@ Prepared prepare(const Image& image, const PreprocessOptions& options) {
     }
     if (options.text_on_fills) {
         text_on_fills(prepared.pix.get());
+    }
+    if (options.erase_outlines) {
+        erase_outlines(prepared.pix.get());
     }
     if (options.deskew) {
         l_float32 angle = 0.0f;

@@ -23,6 +23,9 @@ struct PreprocessOptions {
     // Make text on solid coloured fills (buttons, banners, selected rows, title bars) dark on
     // white, as the rest of the picture is, whether it is lighter or darker than its fill.
     bool text_on_fills = true;
+    // Erase the outlines of fields and buttons and the checkboxes and radio buttons in front of
+    // labels, which the engine reads as "|" and as letters.
+    bool erase_outlines = true;
     // Straighten a picture whose lines are measurably skewed.
     bool deskew = true;
 };
