@@ -238,6 +238,63 @@ struct FillMask {
     }
 };
 
+// The fill's own colour just outside its mask: the ends of a pill-shaped button, which the
+// square brick of the mask does not reach into, and the rims of rounded shapes, where the fill
+// blends into the page. Left as they are, the engine reads them as "|" and "(", so they become
+// white with the rest of the fill; only what is darker than the fill, text beside it, stays.
+void whiten_fill_edge(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw, l_int32 bh, int fill) {
+    constexpr l_int32 kReach = 6;
+    const l_int32 x0 = std::max(0, m.x0 + bx - kReach);
+    const l_int32 y0 = std::max(0, m.y0 + by - kReach);
+    const l_int32 x1 = std::min(pixGetWidth(m.grey), m.x0 + bx + bw + kReach);
+    const l_int32 y1 = std::min(pixGetHeight(m.grey), m.y0 + by + bh + kReach);
+    const l_int32 w = x1 - x0;
+    const l_int32 h = y1 - y0;
+    const auto at = [&](l_int32 x, l_int32 y) { return static_cast<std::size_t>(y) * w + x; };
+    // Whether each pixel of the area is within kReach of the mask: the mask widened along the
+    // rows, then along the columns, each with running sums.
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(w) * h, 0);
+    for (l_int32 y = 0; y < h; ++y) {
+        for (l_int32 x = 0; x < w; ++x) {
+            const l_int32 mx = x + x0 - m.x0;
+            const l_int32 my = y + y0 - m.y0;
+            in[at(x, y)] =
+                mx >= bx && my >= by && mx < bx + bw && my < by + bh && m.in_mask(mx, my) ? 1 : 0;
+        }
+    }
+    const auto widen = [&](const std::vector<std::uint8_t>& from, bool along_rows) {
+        std::vector<std::uint8_t> to(from.size(), 0);
+        const l_int32 lines = along_rows ? h : w;
+        const l_int32 length = along_rows ? w : h;
+        std::vector<int> sums(static_cast<std::size_t>(length) + 1);
+        for (l_int32 line = 0; line < lines; ++line) {
+            for (l_int32 i = 0; i < length; ++i) {
+                const std::size_t k = along_rows ? at(i, line) : at(line, i);
+                sums[static_cast<std::size_t>(i) + 1] = sums[static_cast<std::size_t>(i)] + from[k];
+            }
+            for (l_int32 i = 0; i < length; ++i) {
+                const l_int32 lo = std::max(0, i - kReach);
+                const l_int32 hi = std::min(length, i + kReach + 1);
+                const std::size_t k = along_rows ? at(i, line) : at(line, i);
+                to[k] =
+                    sums[static_cast<std::size_t>(hi)] > sums[static_cast<std::size_t>(lo)] ? 1 : 0;
+            }
+        }
+        return to;
+    };
+    const std::vector<std::uint8_t> near = widen(widen(in, true), false);
+    for (l_int32 y = 0; y < h; ++y) {
+        l_uint32* row =
+            pixGetData(m.grey) + static_cast<std::ptrdiff_t>(y + y0) * pixGetWpl(m.grey);
+        for (l_int32 x = 0; x < w; ++x) {
+            if (near[at(x, y)] != 0 && in[at(x, y)] == 0 &&
+                static_cast<int>(GET_DATA_BYTE(row, x + x0)) >= fill - kFlatRange) {
+                SET_DATA_BYTE(row, x + x0, 255);
+            }
+        }
+    }
+}
+
 enum class FillResult { Normalised, NoText, Mixed };
 
 // Maps one candidate fill, the part of the mask within the box, so that its fill becomes white
@@ -372,6 +429,7 @@ FillResult normalise_fill(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw,
                           static_cast<l_uint8>(std::clamp(std::lround(mapped), 0L, 255L)));
         }
     }
+    whiten_fill_edge(m, bx, by, bw, bh, fill);
     return FillResult::Normalised;
 }
 
