@@ -1,9 +1,11 @@
 #include "engine.h"
 #include "fixtures.h"
 #include "languages.h"
+#include "outlines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -140,6 +142,94 @@ TEST(Recognize, LightTextOnAColouredButtonIsRead) {
     const auto text = recognize(fixture("button"), {"eng"});
     ASSERT_TRUE(text) << std::hex << text.error();
     EXPECT_EQ(*text, "Your changes are not saved yet\nSave changes");
+}
+
+struct ScreenCase {
+    const char* fixture;
+    const char* expected;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
+
+// The parts of a screen drawn around and beside its text: without the steps that erase them and
+// that give text on a fill the page's contrast, a field's sides come back as "|", checkboxes
+// and radio buttons as "(J)" and "@", and dark text on a selected row is lost.
+class ReadsScreen : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ReadsScreen, GivesOnlyTheText) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const auto text = recognize(fixture(GetParam().fixture), {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReadsScreen,
+    testing::Values(
+        ScreenCase{
+            "form",
+            "Name: Office printer\nLocation: Tokyo Office\nModel: Generic PostScript Printer"},
+        ScreenCase{"checkboxes", "Show hidden files\nRemember this folder\nOpen in a new window"},
+        ScreenCase{"selected_row", "bzip2 high-quality compressor\nexpat XML parsing library"}),
+    [](const auto& case_info) { return std::string(case_info.param.fixture); });
+
+struct OutlineCase {
+    const char* fixture;
+    int outlines;
+    int marks;
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
+
+class ErasesOutlines : public testing::TestWithParam<OutlineCase> {};
+
+TEST_P(ErasesOutlines, FindsFieldsAndMarksButNoCharacters) {
+    const auto& c = GetParam();
+    PixPtr grey = grey_from_bgra(fixture(c.fixture));
+    ASSERT_NE(grey, nullptr);
+    const Erased erased = erase_outlines(grey.get());
+    EXPECT_EQ(erased.outlines, c.outlines);
+    EXPECT_EQ(erased.marks, c.marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ErasesOutlines,
+                         testing::Values(OutlineCase{"form", 3, 0}, OutlineCase{"checkboxes", 0, 3},
+                                         // "口" is a frame and "回" a frame around another, and
+                                         // round letters are rings; within words they are text.
+                                         OutlineCase{"ja_squares", 0, 0},
+                                         OutlineCase{"en_line", 0, 0}, OutlineCase{"page", 0, 0}),
+                         [](const auto& case_info) {
+                             return std::string(case_info.param.fixture);
+                         });
+
+TEST(Prepare, DarkTextOnAFillKeepsItsPolarityWithThePagesContrast) {
+    PixPtr grey = grey_from_bgra(fixture("selected_row"));
+    ASSERT_NE(grey, nullptr);
+    const auto at = [&](l_int32 x, l_int32 y) {
+        l_uint32 value = 0;
+        pixGetPixel(grey.get(), x, y, &value);
+        return value;
+    };
+    const auto darkest_in_row = [&] {
+        l_uint32 darkest = 255;
+        for (l_int32 y = 46; y < 75; ++y) {
+            for (l_int32 x = 11; x < 450; ++x) {
+                darkest = std::min(darkest, at(x, y));
+            }
+        }
+        return darkest;
+    };
+    ASSERT_LT(at(15, 50), 150u);
+    ASSERT_LT(darkest_in_row(), 64u);
+    EXPECT_EQ(text_on_fills(grey.get()), 1);
+    EXPECT_GT(at(15, 50), 230u);
+    EXPECT_LT(darkest_in_row(), 64u);
 }
 
 TEST(Prepare, LightTextOnAFillBecomesDarkOnLightAndDarkTextStays) {
