@@ -354,6 +354,24 @@ FillResult normalise_fill(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw,
     const bool light_text = light >= dark;
     const int text_count = light_text ? light : dark;
     if (text_count < kMinTextPixels || text_count * 1000 < total * 3) {
+        // A fill without text, such as the bar of a chart, is no text either; the engine takes
+        // its edges for letters beside the labels next to it. Its own level becomes the page's,
+        // and anything else on it, as faint text would be, stays. Only a fill of one level all
+        // over is taken for one: dense words blurred together are not so flat.
+        constexpr int kSolidPercent = 95;
+        if (flat * 100 < total * kSolidPercent) {
+            return FillResult::NoText;
+        }
+        for (l_int32 y = by; y < by + bh; ++y) {
+            l_uint32* row = m.grey_row(y);
+            for (l_int32 x = bx; x < bx + bw; ++x) {
+                if (m.in_mask(x, y) &&
+                    std::abs(static_cast<int>(GET_DATA_BYTE(row, x + m.x0)) - fill) <= kFlatRange) {
+                    SET_DATA_BYTE(row, x + m.x0, 255);
+                }
+            }
+        }
+        whiten_fill_edge(m, bx, by, bw, bh, fill);
         return FillResult::NoText;
     }
     const double text = (light_text ? light_sum : dark_sum) / text_count;
