@@ -226,9 +226,91 @@ bool stands_as_mark(const Shape& m, const std::vector<Shape>& shapes) {
     return nearest_right < 0 || nearest_right * 100 >= side * 35;
 }
 
+// Sets the pixels of a binary picture where the grey picture is darker than its background by
+// at least `below`.
+void mark_ink(Pix* grey, Pix* background, int below, Pix* ink) {
+    for (l_int32 y = 0; y < pixGetHeight(grey); ++y) {
+        const l_uint32* picture =
+            pixGetData(grey) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(grey);
+        const l_uint32* around =
+            pixGetData(background) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(background);
+        l_uint32* row = pixGetData(ink) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(ink);
+        for (l_int32 x = 0; x < pixGetWidth(grey); ++x) {
+            if (static_cast<int>(GET_DATA_BYTE(around, x)) -
+                    static_cast<int>(GET_DATA_BYTE(picture, x)) >=
+                below) {
+                SET_DATA_BIT(row, x);
+            }
+        }
+    }
+}
+
+// Paints a shape's pixels and their neighbours, whose anti-aliased edge is lighter than ink,
+// with the background's level.
+void paint_over(Pix* grey, Pix* background, const Shape& s) {
+    const l_int32 width = pixGetWidth(grey);
+    const l_int32 height = pixGetHeight(grey);
+    for (l_int32 y = 0; y < s.h; ++y) {
+        for (l_int32 x = 0; x < s.w; ++x) {
+            if (!bit(s.pix, x, y)) {
+                continue;
+            }
+            for (l_int32 ny = std::max(0, s.y + y - 1); ny <= std::min(height - 1, s.y + y + 1);
+                 ++ny) {
+                for (l_int32 nx = std::max(0, s.x + x - 1); nx <= std::min(width - 1, s.x + x + 1);
+                     ++nx) {
+                    pixSetPixel(grey, nx, ny, static_cast<l_uint32>(level(background, nx, ny)));
+                }
+            }
+        }
+    }
+}
+
+// Long thin upright lines, the borders of menus and tables, which the engine reads as "|" where
+// they come near text. Such a line is several text lines long, and clearly darker than what is
+// beside it; the strokes of letters are not so long.
+int erase_rules(Pix* grey, Pix* background, double line_height) {
+    if (line_height <= 0.0) {
+        return 0;
+    }
+    constexpr int kRuleBelowBackground = 40;
+    const l_int32 width = pixGetWidth(grey);
+    const l_int32 height = pixGetHeight(grey);
+    PixPtr ink(pixCreate(width, height, 1));
+    if (ink == nullptr) {
+        return 0;
+    }
+    mark_ink(grey, background, kRuleBelowBackground, ink.get());
+    const auto length = std::max<l_int32>(24, static_cast<l_int32>(std::lround(line_height * 2.5)));
+    const double thin = std::max(2.0, line_height * 0.2);
+    PixPtr runs(pixOpenBrick(nullptr, ink.get(), 1, length));
+    if (runs == nullptr) {
+        return 0;
+    }
+    Pixa* found = nullptr;
+    const BoxaPtr boxes(pixConnComp(runs.get(), &found, 8));
+    const std::unique_ptr<Pixa, LeptonicaDeleter<Pixa, pixaDestroy>> lines(found);
+    if (boxes == nullptr || lines == nullptr) {
+        return 0;
+    }
+    int erased = 0;
+    for (l_int32 i = 0; i < pixaGetCount(lines.get()); ++i) {
+        Shape s;
+        boxaGetBoxGeometry(boxes.get(), i, &s.x, &s.y, &s.w, &s.h);
+        s.pix = lines->pix[i];
+        // A solid area is long both ways; only what is thin across is a line.
+        if (s.w > thin) {
+            continue;
+        }
+        paint_over(grey, background, s);
+        ++erased;
+    }
+    return erased;
+}
+
 } // namespace
 
-Erased erase_outlines(Pix* grey) {
+Erased erase_outlines(Pix* grey, double line_height) {
     Erased erased;
     PixPtr background(pixDilateGray(grey, kBackgroundWindow, kBackgroundWindow));
     if (background == nullptr) {
@@ -240,21 +322,7 @@ Erased erase_outlines(Pix* grey) {
     if (ink == nullptr) {
         return erased;
     }
-    for (l_int32 y = 0; y < height; ++y) {
-        const l_uint32* picture =
-            pixGetData(grey) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(grey);
-        const l_uint32* around = pixGetData(background.get()) +
-                                 static_cast<std::ptrdiff_t>(y) * pixGetWpl(background.get());
-        l_uint32* row =
-            pixGetData(ink.get()) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(ink.get());
-        for (l_int32 x = 0; x < width; ++x) {
-            if (static_cast<int>(GET_DATA_BYTE(around, x)) -
-                    static_cast<int>(GET_DATA_BYTE(picture, x)) >=
-                kInkBelowBackground) {
-                SET_DATA_BIT(row, x);
-            }
-        }
-    }
+    mark_ink(grey, background.get(), kInkBelowBackground, ink.get());
     Pixa* found = nullptr;
     const BoxaPtr boxes(pixConnComp(ink.get(), &found, 8));
     const std::unique_ptr<Pixa, LeptonicaDeleter<Pixa, pixaDestroy>> components(found);
@@ -291,25 +359,10 @@ Erased erase_outlines(Pix* grey) {
         }
     }
     for (const Shape* s : frames) {
-        for (l_int32 y = 0; y < s->h; ++y) {
-            for (l_int32 x = 0; x < s->w; ++x) {
-                if (!bit(s->pix, x, y)) {
-                    continue;
-                }
-                // The pixel and its neighbours, whose anti-aliased edge is lighter than ink,
-                // take the background's level.
-                for (l_int32 ny = std::max(0, s->y + y - 1);
-                     ny <= std::min(height - 1, s->y + y + 1); ++ny) {
-                    for (l_int32 nx = std::max(0, s->x + x - 1);
-                         nx <= std::min(width - 1, s->x + x + 1); ++nx) {
-                        pixSetPixel(grey, nx, ny,
-                                    static_cast<l_uint32>(level(background.get(), nx, ny)));
-                    }
-                }
-            }
-        }
+        paint_over(grey, background.get(), *s);
         ++erased.outlines;
     }
+    erased.rules = erase_rules(grey, background.get(), line_height);
     for (const Shape* s : marks) {
         const l_int32 x0 = std::max(0, s->x - 1);
         const l_int32 y0 = std::max(0, s->y - 1);

@@ -548,7 +548,7 @@ Prepared prepare(const Image& image, const PreprocessOptions& options) {
         text_on_fills(prepared.pix.get());
     }
     if (options.erase_outlines) {
-        erase_outlines(prepared.pix.get());
+        erase_outlines(prepared.pix.get(), typical_line_height(prepared.pix.get()));
     }
     if (options.deskew) {
         l_float32 angle = 0.0f;

@@ -181,6 +181,7 @@ struct OutlineCase {
     const char* fixture;
     int outlines;
     int marks;
+    int rules;
 };
 
 void PrintTo(const OutlineCase& c, std::ostream* out) {
@@ -189,24 +190,25 @@ void PrintTo(const OutlineCase& c, std::ostream* out) {
 
 class ErasesOutlines : public testing::TestWithParam<OutlineCase> {};
 
-TEST_P(ErasesOutlines, FindsFieldsAndMarksButNoCharacters) {
+TEST_P(ErasesOutlines, FindsFieldsMarksAndRulesButNoCharacters) {
     const auto& c = GetParam();
     PixPtr grey = grey_from_bgra(fixture(c.fixture));
     ASSERT_NE(grey, nullptr);
-    const Erased erased = erase_outlines(grey.get());
+    const Erased erased = erase_outlines(grey.get(), typical_line_height(grey.get()));
     EXPECT_EQ(erased.outlines, c.outlines);
     EXPECT_EQ(erased.marks, c.marks);
+    EXPECT_EQ(erased.rules, c.rules);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ErasesOutlines,
-                         testing::Values(OutlineCase{"form", 3, 0}, OutlineCase{"checkboxes", 0, 3},
-                                         // "口" is a frame and "回" a frame around another, and
-                                         // round letters are rings; within words they are text.
-                                         OutlineCase{"ja_squares", 0, 0},
-                                         OutlineCase{"en_line", 0, 0}, OutlineCase{"page", 0, 0}),
-                         [](const auto& case_info) {
-                             return std::string(case_info.param.fixture);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ErasesOutlines,
+    testing::Values(OutlineCase{"form", 3, 0, 0}, OutlineCase{"checkboxes", 0, 3, 0},
+                    OutlineCase{"numbered_lines", 0, 0, 1},
+                    // "口" is a frame and "回" a frame around another, and
+                    // round letters are rings; within words they are text.
+                    OutlineCase{"ja_squares", 0, 0, 0}, OutlineCase{"en_line", 0, 0, 0},
+                    OutlineCase{"page", 0, 0, 0}),
+    [](const auto& case_info) { return std::string(case_info.param.fixture); });
 
 TEST(Prepare, DarkTextOnAFillKeepsItsPolarityWithThePagesContrast) {
     PixPtr grey = grey_from_bgra(fixture("selected_row"));
