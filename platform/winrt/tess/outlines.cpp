@@ -229,13 +229,15 @@ bool stands_as_mark(const Shape& m, const std::vector<Shape>& shapes) {
 // Sets the pixels of a binary picture where the grey picture is darker than its background by
 // at least `below`.
 void mark_ink(Pix* grey, Pix* background, int below, Pix* ink) {
-    for (l_int32 y = 0; y < pixGetHeight(grey); ++y) {
+    const l_int32 width = pixGetWidth(grey);
+    const l_int32 height = pixGetHeight(grey);
+    for (l_int32 y = 0; y < height; ++y) {
         const l_uint32* picture =
             pixGetData(grey) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(grey);
         const l_uint32* around =
             pixGetData(background) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(background);
         l_uint32* row = pixGetData(ink) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(ink);
-        for (l_int32 x = 0; x < pixGetWidth(grey); ++x) {
+        for (l_int32 x = 0; x < width; ++x) {
             if (static_cast<int>(GET_DATA_BYTE(around, x)) -
                     static_cast<int>(GET_DATA_BYTE(picture, x)) >=
                 below) {

@@ -13,7 +13,9 @@ namespace winrt::tess {
 namespace {
 
 std::array<double, 256> histogram(Pix* grey) {
-    std::array<double, 256> counts{};
+    // Four part counts, taken in turn, keep a run of equal levels (the page's background) from
+    // making each count wait for the one before it.
+    std::array<std::array<std::uint32_t, 256>, 4> parts{};
     const l_int32 width = pixGetWidth(grey);
     const l_int32 height = pixGetHeight(grey);
     const l_int32 wpl = pixGetWpl(grey);
@@ -21,8 +23,12 @@ std::array<double, 256> histogram(Pix* grey) {
     for (l_int32 y = 0; y < height; ++y) {
         const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
         for (l_int32 x = 0; x < width; ++x) {
-            counts[GET_DATA_BYTE(row, x)] += 1.0;
+            ++parts[static_cast<std::size_t>(x & 3)][GET_DATA_BYTE(row, x)];
         }
+    }
+    std::array<double, 256> counts{};
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i] = static_cast<double>(parts[0][i]) + parts[1][i] + parts[2][i] + parts[3][i];
     }
     return counts;
 }

@@ -155,7 +155,8 @@ void PrintTo(const ScreenCase& c, std::ostream* out) {
 
 // The parts of a screen drawn around and beside its text: without the steps that erase them and
 // that give text on a fill the page's contrast, a field's sides come back as "|", checkboxes
-// and radio buttons as "(J)" and "@", and dark text on a selected row is lost.
+// and radio buttons as "(J)" and "@", dark text on a selected row is lost, and so is the text
+// of a title bar and of the menu title touching it, whose fills make one shape of two colours.
 class ReadsScreen : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ReadsScreen, GivesOnlyTheText) {
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
             "form",
             "Name: Office printer\nLocation: Tokyo Office\nModel: Generic PostScript Printer"},
         ScreenCase{"checkboxes", "Show hidden files\nRemember this folder\nOpen in a new window"},
-        ScreenCase{"selected_row", "bzip2 high-quality compressor\nexpat XML parsing library"}),
+        ScreenCase{"selected_row", "bzip2 high-quality compressor\nexpat XML parsing library"},
+        ScreenCase{"title_and_menu", "notes.txt\nFile Edit Help\nAll changes are saved"}),
     [](const auto& case_info) { return std::string(case_info.param.fixture); });
 
 struct OutlineCase {
