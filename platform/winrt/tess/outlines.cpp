@@ -9,8 +9,9 @@
 namespace winrt::tess {
 namespace {
 
-// Ink is darker than the lightest level around it by this much; a field's outline is often a
-// light grey, far fainter than text, and still read as "|".
+// Ink is darker than the lightest level around it by this much. A field's outline is often a
+// light grey, far fainter than text and still read as "|", and the anti-aliased pixels of its
+// rounded corners are fainter again; only with them do its four sides make one shape.
 constexpr int kInkBelowBackground = 16;
 // The window of the background level: wider than an outline or a stroke is thick.
 constexpr l_int32 kBackgroundWindow = 7;
@@ -198,10 +199,12 @@ bool inside(const Shape& inner, const Shape& outer) {
            inner.y + inner.h < outer.y + outer.h;
 }
 
-// A mark stands in front of its label, or alone: nothing is close to its left, and the nearest
-// thing to its right on its row is further away than the letters of a word are apart, which
-// keeps a hollow square or round character within a word from being taken for one.
-bool stands_as_mark(const Shape& m, const std::vector<Shape>& shapes) {
+// A mark stands in front of its label: nothing is close to its left, and the nearest thing to
+// its right on its row is further away than the letters of a word are apart, which keeps a
+// hollow square or round character within a word from being taken for one. A hollow mark has
+// its label near; a filled one may stand alone, as a window's close button does, where a lone
+// "O" or "〇" in a table's cell is text.
+bool stands_as_mark(const Shape& m, const std::vector<Shape>& shapes, bool hollow) {
     const l_int32 side = std::max(m.w, m.h);
     const l_int32 top = m.y + m.h / 4;
     const l_int32 bottom = m.y + m.h - m.h / 4;
@@ -223,7 +226,11 @@ bool stands_as_mark(const Shape& m, const std::vector<Shape>& shapes) {
             return false;
         }
     }
-    return nearest_right < 0 || nearest_right * 100 >= side * 35;
+    constexpr l_int32 kLabelWithin = 3;
+    if (nearest_right < 0) {
+        return !hollow;
+    }
+    return nearest_right * 100 >= side * 35 && (!hollow || nearest_right <= kLabelWithin * side);
 }
 
 // Sets the pixels of a binary picture where the grey picture is darker than its background by
@@ -353,10 +360,12 @@ Erased erase_outlines(Pix* grey, double line_height) {
                 std::ranges::any_of(shapes, [&](const Shape& t) { return inside(t, s); });
             if (s.w * 10 >= s.h * 16) {
                 frames.push_back(&s);
-            } else if (small && !holds && stands_as_mark(s, shapes)) {
+            } else if (small && !holds && stands_as_mark(s, shapes, true)) {
                 marks.push_back(&s);
             }
-        } else if (small && (is_ring(s) || is_solid_mark(s, grey)) && stands_as_mark(s, shapes)) {
+        } else if (small && is_ring(s) && stands_as_mark(s, shapes, true)) {
+            marks.push_back(&s);
+        } else if (small && is_solid_mark(s, grey) && stands_as_mark(s, shapes, false)) {
             marks.push_back(&s);
         }
     }

@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OutlineCase{"numbered_lines", 0, 0, 1},
                     // "口" is a frame and "回" a frame around another, and
                     // round letters are rings; within words they are text.
-                    OutlineCase{"ja_squares", 0, 0, 0}, OutlineCase{"en_line", 0, 0, 0},
-                    OutlineCase{"page", 0, 0, 0}),
+                    OutlineCase{"ja_squares", 0, 0, 0}, OutlineCase{"lone_letter", 0, 0, 0},
+                    OutlineCase{"en_line", 0, 0, 0}, OutlineCase{"page", 0, 0, 0}),
     [](const auto& case_info) { return std::string(case_info.param.fixture); });
 
 TEST(Prepare, DarkTextOnAFillKeepsItsPolarityWithThePagesContrast) {
