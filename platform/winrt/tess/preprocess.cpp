@@ -1,4 +1,5 @@
 #include "preprocess.h"
+#include "outlines.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,9 @@ namespace winrt::tess {
 namespace {
 
 std::array<double, 256> histogram(Pix* grey) {
-    std::array<double, 256> counts{};
+    // Four part counts, taken in turn, keep a run of equal levels (the page's background) from
+    // making each count wait for the one before it.
+    std::array<std::array<std::uint32_t, 256>, 4> parts{};
     const l_int32 width = pixGetWidth(grey);
     const l_int32 height = pixGetHeight(grey);
     const l_int32 wpl = pixGetWpl(grey);
@@ -20,8 +23,12 @@ std::array<double, 256> histogram(Pix* grey) {
     for (l_int32 y = 0; y < height; ++y) {
         const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
         for (l_int32 x = 0; x < width; ++x) {
-            counts[GET_DATA_BYTE(row, x)] += 1.0;
+            ++parts[static_cast<std::size_t>(x & 3)][GET_DATA_BYTE(row, x)];
         }
+    }
+    std::array<double, 256> counts{};
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i] = static_cast<double>(parts[0][i]) + parts[1][i] + parts[2][i] + parts[3][i];
     }
     return counts;
 }
@@ -200,102 +207,338 @@ std::vector<l_int32> band_cuts(Pix* grey, int bands, l_int32 min_height) {
     return cuts;
 }
 
-int light_text_on_fills(Pix* grey) {
-    // A fill is darker than this; the white or pale text on it is far lighter.
-    constexpr int kFillBelow = 200;
-    constexpr int kFlatRange = 24;
-    constexpr int kTextAbove = 60;
-    // Closing fills in the thin light strokes of text on a fill; opening then removes the thin
-    // dark strokes of text on the page, so that only solid areas are left.
+namespace {
+
+// A fill is darker than this; the text on it differs from it by at least kTextApart, lighter
+// (white text on a coloured button) or darker (dark text on a selected row).
+constexpr int kFillBelow = 200;
+constexpr int kFlatRange = 24;
+constexpr int kTextApart = 60;
+constexpr l_int32 kMinFillHeight = 14;
+constexpr l_int32 kMinFillWidth = 24;
+
+// The solid areas of a binary picture: closing fills in the thin strokes of text on a fill;
+// opening then removes the thin strokes of text on the page, so that only solid areas are left.
+PixPtr solid_areas(Pix* binary) {
     constexpr l_int32 kClose = 5;
     constexpr l_int32 kOpen = 11;
-    constexpr l_int32 kMinHeight = 14;
-    constexpr l_int32 kMinWidth = 24;
-    const l_int32 width = pixGetWidth(grey);
-    const l_int32 height = pixGetHeight(grey);
-    PixPtr dark(pixThresholdToBinary(grey, kFillBelow));
-    PixPtr closed(dark ? pixCloseBrick(nullptr, dark.get(), kClose, kClose) : nullptr);
-    PixPtr fills(closed ? pixOpenBrick(nullptr, closed.get(), kOpen, kOpen) : nullptr);
-    if (fills == nullptr) {
-        return 0;
+    PixPtr closed(pixCloseBrick(nullptr, binary, kClose, kClose));
+    return PixPtr(closed ? pixOpenBrick(nullptr, closed.get(), kOpen, kOpen) : nullptr);
+}
+
+// A grey picture and a binary mask of candidate fills laid over a part of it at (x0, y0).
+struct FillMask {
+    Pix* grey;
+    Pix* mask;
+    l_int32 x0 = 0, y0 = 0;
+
+    bool in_mask(l_int32 x, l_int32 y) const {
+        return GET_DATA_BIT(pixGetData(mask) + static_cast<std::ptrdiff_t>(y) * pixGetWpl(mask),
+                            x) != 0;
     }
-    const BoxaPtr boxes(pixConnCompBB(fills.get(), 8));
+    l_uint32* grey_row(l_int32 y) const {
+        return pixGetData(grey) + static_cast<std::ptrdiff_t>(y + y0) * pixGetWpl(grey);
+    }
+    int level(l_int32 x, l_int32 y) const {
+        return static_cast<int>(GET_DATA_BYTE(grey_row(y), x + x0));
+    }
+};
+
+// The fill's own colour just outside its mask: the ends of a pill-shaped button, which the
+// square brick of the mask does not reach into, and the rims of rounded shapes, where the fill
+// blends into the page. Left as they are, the engine reads them as "|" and "(", so they become
+// white with the rest of the fill; only what is darker than the fill, text beside it, stays.
+void whiten_fill_edge(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw, l_int32 bh, int fill) {
+    constexpr l_int32 kReach = 6;
+    const l_int32 x0 = std::max(0, m.x0 + bx - kReach);
+    const l_int32 y0 = std::max(0, m.y0 + by - kReach);
+    const l_int32 x1 = std::min(pixGetWidth(m.grey), m.x0 + bx + bw + kReach);
+    const l_int32 y1 = std::min(pixGetHeight(m.grey), m.y0 + by + bh + kReach);
+    const l_int32 w = x1 - x0;
+    const l_int32 h = y1 - y0;
+    const auto at = [&](l_int32 x, l_int32 y) { return static_cast<std::size_t>(y) * w + x; };
+    // Whether each pixel of the area is within kReach of the mask: the mask widened along the
+    // rows, then along the columns, each with running sums.
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(w) * h, 0);
+    for (l_int32 y = 0; y < h; ++y) {
+        for (l_int32 x = 0; x < w; ++x) {
+            const l_int32 mx = x + x0 - m.x0;
+            const l_int32 my = y + y0 - m.y0;
+            in[at(x, y)] =
+                mx >= bx && my >= by && mx < bx + bw && my < by + bh && m.in_mask(mx, my) ? 1 : 0;
+        }
+    }
+    const auto widen = [&](const std::vector<std::uint8_t>& from, bool along_rows) {
+        std::vector<std::uint8_t> to(from.size(), 0);
+        const l_int32 lines = along_rows ? h : w;
+        const l_int32 length = along_rows ? w : h;
+        std::vector<int> sums(static_cast<std::size_t>(length) + 1);
+        for (l_int32 line = 0; line < lines; ++line) {
+            for (l_int32 i = 0; i < length; ++i) {
+                const std::size_t k = along_rows ? at(i, line) : at(line, i);
+                sums[static_cast<std::size_t>(i) + 1] = sums[static_cast<std::size_t>(i)] + from[k];
+            }
+            for (l_int32 i = 0; i < length; ++i) {
+                const l_int32 lo = std::max(0, i - kReach);
+                const l_int32 hi = std::min(length, i + kReach + 1);
+                const std::size_t k = along_rows ? at(i, line) : at(line, i);
+                to[k] =
+                    sums[static_cast<std::size_t>(hi)] > sums[static_cast<std::size_t>(lo)] ? 1 : 0;
+            }
+        }
+        return to;
+    };
+    const std::vector<std::uint8_t> near = widen(widen(in, true), false);
+    for (l_int32 y = 0; y < h; ++y) {
+        l_uint32* row =
+            pixGetData(m.grey) + static_cast<std::ptrdiff_t>(y + y0) * pixGetWpl(m.grey);
+        for (l_int32 x = 0; x < w; ++x) {
+            if (near[at(x, y)] != 0 && in[at(x, y)] == 0 &&
+                static_cast<int>(GET_DATA_BYTE(row, x + x0)) >= fill - kFlatRange) {
+                SET_DATA_BYTE(row, x + x0, 255);
+            }
+        }
+    }
+}
+
+enum class FillResult { Normalised, NoText, Mixed };
+
+// Maps one candidate fill, the part of the mask within the box, so that its fill becomes white
+// and its text black. A shape that is not one flat level (two touching fills of different
+// colours) is Mixed; one without text is left as it is.
+FillResult normalise_fill(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw, l_int32 bh) {
+    // A fill is a solid shape: its top and bottom rows lie nearly all within it, which the blob
+    // of a bold dark word, with only its tallest letters reaching those rows, does not.
+    int edge = 0;
+    for (l_int32 x = bx; x < bx + bw; ++x) {
+        edge += (m.in_mask(x, by) ? 1 : 0) + (m.in_mask(x, by + bh - 1) ? 1 : 0);
+    }
+    if (edge < 2 * bw * 8 / 10) {
+        return FillResult::Mixed;
+    }
+    std::array<int, 256> counts{};
+    int total = 0;
+    for (l_int32 y = by; y < by + bh; ++y) {
+        for (l_int32 x = bx; x < bx + bw; ++x) {
+            if (m.in_mask(x, y)) {
+                ++counts[static_cast<std::size_t>(m.level(x, y))];
+                ++total;
+            }
+        }
+    }
+    // The fill's own level is the most common one; most of the shape must be near it.
+    const int fill = static_cast<int>(std::ranges::max_element(counts) - counts.begin());
+    int flat = 0;
+    int light = 0;
+    int dark = 0;
+    double light_sum = 0.0;
+    double dark_sum = 0.0;
+    for (int v = 0; v < 256; ++v) {
+        const int n = counts[static_cast<std::size_t>(v)];
+        if (std::abs(v - fill) <= kFlatRange) {
+            flat += n;
+        }
+        if (v >= fill + kTextApart) {
+            light += n;
+            light_sum += static_cast<double>(v) * n;
+        }
+        if (v <= fill - kTextApart) {
+            dark += n;
+            dark_sum += static_cast<double>(v) * n;
+        }
+    }
+    if (total == 0 || flat * 10 < total * 6) {
+        return FillResult::Mixed;
+    }
+    if (fill >= kFillBelow) {
+        return FillResult::NoText;
+    }
+    // The text is whichever of the light and the dark pixels there are more of; its level is
+    // their mean, so that anti-aliased edges count. A short title on a wide bar is a small part
+    // of it, but more than the specks of a fill without text.
+    constexpr int kMinTextPixels = 30;
+    const bool light_text = light >= dark;
+    const int text_count = light_text ? light : dark;
+    if (text_count < kMinTextPixels || text_count * 1000 < total * 3) {
+        // A fill without text, such as the bar of a chart, is no text either; the engine takes
+        // its edges for letters beside the labels next to it. Its own level becomes the page's,
+        // and anything else on it, as faint text would be, stays. Only a fill of one level all
+        // over is taken for one: dense words blurred together are not so flat.
+        constexpr int kSolidPercent = 95;
+        if (flat * 100 < total * kSolidPercent) {
+            return FillResult::NoText;
+        }
+        for (l_int32 y = by; y < by + bh; ++y) {
+            l_uint32* row = m.grey_row(y);
+            for (l_int32 x = bx; x < bx + bw; ++x) {
+                if (m.in_mask(x, y) &&
+                    std::abs(static_cast<int>(GET_DATA_BYTE(row, x + m.x0)) - fill) <= kFlatRange) {
+                    SET_DATA_BYTE(row, x + m.x0, 255);
+                }
+            }
+        }
+        whiten_fill_edge(m, bx, by, bw, bh, fill);
+        return FillResult::NoText;
+    }
+    const double text = (light_text ? light_sum : dark_sum) / text_count;
+    const double span = text - fill;
+    // The page around the shape: the pixels outside the mask that reach the box's edge. Holes
+    // in the mask inside the shape, where closing left the inside of a dense glyph open, are
+    // not part of it.
+    const auto index = [&](l_int32 x, l_int32 y) {
+        return static_cast<std::size_t>(y - by) * bw + static_cast<std::size_t>(x - bx);
+    };
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(bw) * bh, 0);
+    std::vector<std::pair<l_int32, l_int32>> stack;
+    const auto flood = [&](std::vector<std::uint8_t>& marks, const auto& passable) {
+        while (!stack.empty()) {
+            const auto [x, y] = stack.back();
+            stack.pop_back();
+            for (l_int32 ny = std::max(by, y - 1); ny <= std::min(by + bh - 1, y + 1); ++ny) {
+                for (l_int32 nx = std::max(bx, x - 1); nx <= std::min(bx + bw - 1, x + 1); ++nx) {
+                    if (marks[index(nx, ny)] == 0 && passable(nx, ny)) {
+                        marks[index(nx, ny)] = 1;
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+            }
+        }
+    };
+    const auto on_edge = [&](l_int32 x, l_int32 y) {
+        return x == bx || y == by || x == bx + bw - 1 || y == by + bh - 1;
+    };
+    const auto not_mask = [&](l_int32 x, l_int32 y) { return !m.in_mask(x, y); };
+    for (l_int32 y = by; y < by + bh; ++y) {
+        for (l_int32 x = bx; x < bx + bw; ++x) {
+            if (on_edge(x, y) && not_mask(x, y)) {
+                page[index(x, y)] = 1;
+                stack.emplace_back(x, y);
+            }
+        }
+    }
+    flood(page, not_mask);
+    const auto near_page = [&](l_int32 x, l_int32 y) {
+        return on_edge(x, y) || page[index(x - 1, y)] != 0 || page[index(x + 1, y)] != 0 ||
+               page[index(x, y - 1)] != 0 || page[index(x, y + 1)] != 0;
+    };
+    // Pixels on the text's side of the fill that reach the shape's outline are not text but the
+    // page showing through the fill's rounded corners, which the square mask covers; they
+    // become white with the fill.
+    const auto text_like = [&](l_int32 x, l_int32 y) {
+        const int v = m.level(x, y);
+        return m.in_mask(x, y) &&
+               (light_text ? v >= fill + kTextApart / 2 : v <= fill - kTextApart / 2);
+    };
+    std::vector<std::uint8_t> outside(static_cast<std::size_t>(bw) * bh, 0);
+    for (l_int32 y = by; y < by + bh; ++y) {
+        for (l_int32 x = bx; x < bx + bw; ++x) {
+            if (text_like(x, y) && near_page(x, y)) {
+                outside[index(x, y)] = 1;
+                stack.emplace_back(x, y);
+            }
+        }
+    }
+    flood(outside, text_like);
+    for (l_int32 y = by; y < by + bh; ++y) {
+        l_uint32* row = m.grey_row(y);
+        for (l_int32 x = bx; x < bx + bw; ++x) {
+            if (!m.in_mask(x, y)) {
+                continue;
+            }
+            const double mapped =
+                outside[index(x, y)] != 0
+                    ? 255.0
+                    : 255.0 - (GET_DATA_BYTE(row, x + m.x0) - fill) * 255.0 / span;
+            SET_DATA_BYTE(row, x + m.x0,
+                          static_cast<l_uint8>(std::clamp(std::lround(mapped), 0L, 255L)));
+        }
+    }
+    whiten_fill_edge(m, bx, by, bw, bh, fill);
+    return FillResult::Normalised;
+}
+
+int normalise_fills(const FillMask& m, bool split);
+
+// Two fills that touch, such as a title bar and the highlighted menu title below it, make one
+// shape of two levels. It is taken apart level by level, most common first, and each level's
+// solid areas are tried as fills of their own. A level takes in the pixels nearer to it than
+// text would be, so that the anti-aliased edges of its text close up with it.
+int split_by_level(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw, l_int32 bh) {
+    constexpr int kLevels = 3;
+    std::array<int, 256> counts{};
+    int total = 0;
+    for (l_int32 y = by; y < by + bh; ++y) {
+        for (l_int32 x = bx; x < bx + bw; ++x) {
+            if (m.in_mask(x, y)) {
+                ++counts[static_cast<std::size_t>(m.level(x, y))];
+                ++total;
+            }
+        }
+    }
+    int normalised = 0;
+    for (int i = 0; i < kLevels; ++i) {
+        const auto peak = std::ranges::max_element(counts);
+        const int fill = static_cast<int>(peak - counts.begin());
+        if (*peak < kMinFillHeight * kMinFillWidth || fill >= kFillBelow) {
+            break;
+        }
+        PixPtr level(pixCreate(bw, bh, 1));
+        if (level == nullptr) {
+            break;
+        }
+        for (l_int32 y = by; y < by + bh; ++y) {
+            for (l_int32 x = bx; x < bx + bw; ++x) {
+                if (m.in_mask(x, y) && std::abs(m.level(x, y) - fill) < kTextApart) {
+                    pixSetPixel(level.get(), x - bx, y - by, 1);
+                }
+            }
+        }
+        PixPtr solid = solid_areas(level.get());
+        if (solid != nullptr) {
+            normalised +=
+                normalise_fills(FillMask{m.grey, solid.get(), m.x0 + bx, m.y0 + by}, false);
+        }
+        for (int v = std::max(0, fill - kFlatRange); v <= std::min(255, fill + kFlatRange); ++v) {
+            counts[static_cast<std::size_t>(v)] = 0;
+        }
+    }
+    return normalised;
+}
+
+int normalise_fills(const FillMask& m, bool split) {
+    const BoxaPtr boxes(pixConnCompBB(m.mask, 8));
     if (boxes == nullptr) {
         return 0;
     }
-    const l_int32 wpl = pixGetWpl(grey);
-    l_uint32* data = pixGetData(grey);
-    const l_int32 mask_wpl = pixGetWpl(fills.get());
-    const l_uint32* mask = pixGetData(fills.get());
+    const double page = static_cast<double>(pixGetWidth(m.grey)) * pixGetHeight(m.grey);
     int normalised = 0;
     for (l_int32 i = 0; i < boxaGetCount(boxes.get()); ++i) {
         l_int32 bx = 0, by = 0, bw = 0, bh = 0;
         boxaGetBoxGeometry(boxes.get(), i, &bx, &by, &bw, &bh);
         // The page as a whole is not a fill: a dark page was inverted already.
-        if (bh < kMinHeight || bw < kMinWidth ||
-            static_cast<double>(bw) * bh > 0.6 * static_cast<double>(width) * height) {
+        if (bh < kMinFillHeight || bw < kMinFillWidth ||
+            static_cast<double>(bw) * bh > 0.6 * page) {
             continue;
         }
-        const auto in_mask = [&](l_int32 x, l_int32 y) {
-            return GET_DATA_BIT(mask + static_cast<std::ptrdiff_t>(y) * mask_wpl, x) != 0;
-        };
-        const auto level = [&](l_int32 x, l_int32 y) {
-            return static_cast<int>(GET_DATA_BYTE(data + static_cast<std::ptrdiff_t>(y) * wpl, x));
-        };
-        // A fill is a solid shape: its top and bottom rows lie nearly all within it, which the
-        // blob of a bold dark word, with only its tallest letters reaching those rows, does not.
-        int edge = 0;
-        for (l_int32 x = bx; x < bx + bw; ++x) {
-            edge += (in_mask(x, by) ? 1 : 0) + (in_mask(x, by + bh - 1) ? 1 : 0);
+        const FillResult result = normalise_fill(m, bx, by, bw, bh);
+        if (result == FillResult::Normalised) {
+            ++normalised;
+        } else if (result == FillResult::Mixed && split) {
+            normalised += split_by_level(m, bx, by, bw, bh);
         }
-        if (edge < 2 * bw * 8 / 10) {
-            continue;
-        }
-        std::array<int, 256> counts{};
-        int total = 0;
-        for (l_int32 y = by; y < by + bh; ++y) {
-            for (l_int32 x = bx; x < bx + bw; ++x) {
-                if (in_mask(x, y)) {
-                    ++counts[static_cast<std::size_t>(level(x, y))];
-                    ++total;
-                }
-            }
-        }
-        // The fill's own level is the most common one; most of the shape must be near it.
-        const int fill = static_cast<int>(std::ranges::max_element(counts) - counts.begin());
-        int flat = 0;
-        int light = 0;
-        double light_sum = 0.0;
-        for (int v = 0; v < 256; ++v) {
-            if (std::abs(v - fill) <= kFlatRange) {
-                flat += counts[static_cast<std::size_t>(v)];
-            }
-            if (v >= fill + kTextAbove) {
-                light += counts[static_cast<std::size_t>(v)];
-                light_sum += static_cast<double>(v) * counts[static_cast<std::size_t>(v)];
-            }
-        }
-        if (total == 0 || flat * 10 < total * 6 || light * 100 < total * 2 || fill >= kFillBelow) {
-            continue;
-        }
-        // The text's level: the mean of the light pixels, so that anti-aliased edges count.
-        const double text = light_sum / light;
-        const double span = text - fill;
-        for (l_int32 y = by; y < by + bh; ++y) {
-            l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
-            for (l_int32 x = bx; x < bx + bw; ++x) {
-                if (!in_mask(x, y)) {
-                    continue;
-                }
-                // The fill becomes white and the text black.
-                const double mapped = 255.0 - (GET_DATA_BYTE(row, x) - fill) * 255.0 / span;
-                SET_DATA_BYTE(row, x,
-                              static_cast<l_uint8>(std::clamp(std::lround(mapped), 0L, 255L)));
-            }
-        }
-        ++normalised;
     }
     return normalised;
+}
+
+} // namespace
+
+int text_on_fills(Pix* grey) {
+    PixPtr dark(pixThresholdToBinary(grey, kFillBelow));
+    PixPtr fills(dark ? solid_areas(dark.get()) : nullptr);
+    if (fills == nullptr) {
+        return 0;
+    }
+    return normalise_fills(FillMask{grey, fills.get(), 0, 0}, true);
 }
 
 Prepared prepare(const Image& image, const PreprocessOptions& options) {
@@ -307,8 +550,11 @@ Prepared prepare(const Image& image, const PreprocessOptions& options) {
     if (options.invert_dark && mostly_dark(prepared.pix.get())) {
         pixInvert(prepared.pix.get(), prepared.pix.get());
     }
-    if (options.light_text_on_fills) {
-        light_text_on_fills(prepared.pix.get());
+    if (options.text_on_fills) {
+        text_on_fills(prepared.pix.get());
+    }
+    if (options.erase_outlines) {
+        erase_outlines(prepared.pix.get(), typical_line_height(prepared.pix.get()));
     }
     if (options.deskew) {
         l_float32 angle = 0.0f;

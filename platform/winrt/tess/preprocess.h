@@ -20,9 +20,12 @@ struct PreprocessOptions {
     // The largest factor of scaling up, and the largest side of the scaled picture.
     double max_scale = 2.0;
     std::uint32_t max_scaled_side = 8000;
-    // Make light text on solid coloured fills (buttons, banners, selected rows, title bars)
-    // dark on light, as the rest of the picture is.
-    bool light_text_on_fills = true;
+    // Make text on solid coloured fills (buttons, banners, selected rows, title bars) dark on
+    // white, as the rest of the picture is, whether it is lighter or darker than its fill.
+    bool text_on_fills = true;
+    // Erase the outlines of fields and buttons and the checkboxes and radio buttons in front of
+    // labels, which the engine reads as "|" and as letters.
+    bool erase_outlines = true;
     // Straighten a picture whose lines are measurably skewed.
     bool deskew = true;
 };
@@ -42,10 +45,10 @@ bool mostly_dark(Pix* grey);
 // near equal shares of the height. Fewer cuts, or none, where no blank gap is near.
 std::vector<l_int32> band_cuts(Pix* grey, int bands, l_int32 min_height);
 
-// Finds solid fills darker than the page with light text on them in a grey picture of dark
-// text on light, and maps each so that its fill becomes white and its text black; gives the
-// number of fills changed.
-int light_text_on_fills(Pix* grey);
+// Finds solid fills darker than the page with text on them in a grey picture of dark text on
+// light, and maps each so that its fill becomes white and its text black, whether the text is
+// lighter or darker than the fill; gives the number of fills changed.
+int text_on_fills(Pix* grey);
 
 // The picture as it is handed to the engine, and the factor by which it was scaled.
 struct Prepared {

@@ -81,9 +81,22 @@ struct LineBox {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// True when a gap between two of the line's words is wider than twice the line's height: the
+// gap between the cells of a table row, which the words of running text never leave.
+bool has_cell_gap(const Line& line) {
+    const int height = line.bottom - line.top;
+    for (std::size_t i = 1; i < line.words.size(); ++i) {
+        if (line.words[i].left - line.words[i - 1].right > 2 * height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A block is a column of running text when it holds at least three lines and its lines are
 // typically long: many times as wide as they are high, as the lines of an article's column are
-// and the labels, fields and cells of a screen are not.
+// and the labels, fields and cells of a screen are not; nor is a block whose lines are mostly
+// the cells of table rows.
 bool is_text_column(const std::vector<const Line*>& lines) {
     constexpr std::size_t kMinLines = 3;
     constexpr double kMinAspect = 12.0;
@@ -91,9 +104,14 @@ bool is_text_column(const std::vector<const Line*>& lines) {
         return false;
     }
     std::vector<double> aspects;
+    std::size_t rows_of_cells = 0;
     for (const Line* line : lines) {
         aspects.push_back(static_cast<double>(line->right - line->left) /
                           std::max(1, line->bottom - line->top));
+        rows_of_cells += has_cell_gap(*line) ? 1 : 0;
+    }
+    if (rows_of_cells * 2 > lines.size()) {
+        return false;
     }
     std::ranges::nth_element(aspects,
                              aspects.begin() + static_cast<std::ptrdiff_t>(aspects.size() / 2));

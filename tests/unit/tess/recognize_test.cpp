@@ -1,10 +1,12 @@
 #include "engine.h"
 #include "fixtures.h"
 #include "languages.h"
+#include "outlines.h"
 #include "reading_order.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -234,6 +236,98 @@ TEST(Recognize, LightTextOnAColouredButtonIsRead) {
     EXPECT_EQ(*text, "Your changes are not saved yet\nSave changes");
 }
 
+struct ScreenCase {
+    const char* fixture;
+    const char* expected;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
+
+// The parts of a screen drawn around and beside its text: without the steps that erase them and
+// that give text on a fill the page's contrast, a field's sides come back as "|", checkboxes
+// and radio buttons as "(J)" and "@", dark text on a selected row is lost, and so is the text
+// of a title bar and of the menu title touching it, whose fills make one shape of two colours.
+class ReadsScreen : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ReadsScreen, GivesOnlyTheText) {
+    if (!installed("eng")) {
+        GTEST_SKIP() << "language data eng is not installed";
+    }
+    const auto text = recognize(fixture(GetParam().fixture), {"eng"});
+    ASSERT_TRUE(text) << std::hex << text.error();
+    EXPECT_EQ(*text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReadsScreen,
+    testing::Values(
+        ScreenCase{
+            "form",
+            "Name: Office printer\nLocation: Tokyo Office\nModel: Generic PostScript Printer"},
+        ScreenCase{"checkboxes", "Show hidden files\nRemember this folder\nOpen in a new window"},
+        ScreenCase{"selected_row", "bzip2 high-quality compressor\nexpat XML parsing library"},
+        ScreenCase{"title_and_menu", "notes.txt\nFile Edit Help\nAll changes are saved"}),
+    [](const auto& case_info) { return std::string(case_info.param.fixture); });
+
+struct OutlineCase {
+    const char* fixture;
+    int outlines;
+    int marks;
+    int rules;
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
+
+class ErasesOutlines : public testing::TestWithParam<OutlineCase> {};
+
+TEST_P(ErasesOutlines, FindsFieldsMarksAndRulesButNoCharacters) {
+    const auto& c = GetParam();
+    PixPtr grey = grey_from_bgra(fixture(c.fixture));
+    ASSERT_NE(grey, nullptr);
+    const Erased erased = erase_outlines(grey.get(), typical_line_height(grey.get()));
+    EXPECT_EQ(erased.outlines, c.outlines);
+    EXPECT_EQ(erased.marks, c.marks);
+    EXPECT_EQ(erased.rules, c.rules);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ErasesOutlines,
+    testing::Values(OutlineCase{"form", 3, 0, 0}, OutlineCase{"checkboxes", 0, 3, 0},
+                    OutlineCase{"numbered_lines", 0, 0, 1},
+                    // "口" is a frame and "回" a frame around another, and
+                    // round letters are rings; within words they are text.
+                    OutlineCase{"ja_squares", 0, 0, 0}, OutlineCase{"lone_letter", 0, 0, 0},
+                    OutlineCase{"en_line", 0, 0, 0}, OutlineCase{"page", 0, 0, 0}),
+    [](const auto& case_info) { return std::string(case_info.param.fixture); });
+
+TEST(Prepare, DarkTextOnAFillKeepsItsPolarityWithThePagesContrast) {
+    PixPtr grey = grey_from_bgra(fixture("selected_row"));
+    ASSERT_NE(grey, nullptr);
+    const auto at = [&](l_int32 x, l_int32 y) {
+        l_uint32 value = 0;
+        pixGetPixel(grey.get(), x, y, &value);
+        return value;
+    };
+    const auto darkest_in_row = [&] {
+        l_uint32 darkest = 255;
+        for (l_int32 y = 46; y < 75; ++y) {
+            for (l_int32 x = 11; x < 450; ++x) {
+                darkest = std::min(darkest, at(x, y));
+            }
+        }
+        return darkest;
+    };
+    ASSERT_LT(at(15, 50), 150u);
+    ASSERT_LT(darkest_in_row(), 64u);
+    EXPECT_EQ(text_on_fills(grey.get()), 1);
+    EXPECT_GT(at(15, 50), 230u);
+    EXPECT_LT(darkest_in_row(), 64u);
+}
+
 TEST(Prepare, LightTextOnAFillBecomesDarkOnLightAndDarkTextStays) {
     PixPtr grey = grey_from_bgra(fixture("button"));
     ASSERT_NE(grey, nullptr);
@@ -246,7 +340,7 @@ TEST(Prepare, LightTextOnAFillBecomesDarkOnLightAndDarkTextStays) {
     const l_uint32 fill_before = at(40, 70);
     ASSERT_LT(fill_before, 150u);
     PixPtr copy(pixCopy(nullptr, grey.get()));
-    EXPECT_EQ(light_text_on_fills(grey.get()), 1);
+    EXPECT_EQ(text_on_fills(grey.get()), 1);
     EXPECT_GT(at(40, 70), 230u);
     // Outside the button nothing changes, and its rounded corners stay white.
     l_int32 same = 0;
