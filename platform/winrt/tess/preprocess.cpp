@@ -390,7 +390,17 @@ FillResult normalise_fill(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw,
     };
     std::vector<std::uint8_t> page(static_cast<std::size_t>(bw) * bh, 0);
     std::vector<std::pair<l_int32, l_int32>> stack;
-    const auto flood = [&](std::vector<std::uint8_t>& marks, const auto& passable) {
+    // Marks every pixel that `seed` holds and every pixel `passable` joins to one of them.
+    const auto flood = [&](std::vector<std::uint8_t>& marks, const auto& seed,
+                           const auto& passable) {
+        for (l_int32 y = by; y < by + bh; ++y) {
+            for (l_int32 x = bx; x < bx + bw; ++x) {
+                if (seed(x, y)) {
+                    marks[index(x, y)] = 1;
+                    stack.emplace_back(x, y);
+                }
+            }
+        }
         while (!stack.empty()) {
             const auto [x, y] = stack.back();
             stack.pop_back();
@@ -408,15 +418,8 @@ FillResult normalise_fill(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw,
         return x == bx || y == by || x == bx + bw - 1 || y == by + bh - 1;
     };
     const auto not_mask = [&](l_int32 x, l_int32 y) { return !m.in_mask(x, y); };
-    for (l_int32 y = by; y < by + bh; ++y) {
-        for (l_int32 x = bx; x < bx + bw; ++x) {
-            if (on_edge(x, y) && not_mask(x, y)) {
-                page[index(x, y)] = 1;
-                stack.emplace_back(x, y);
-            }
-        }
-    }
-    flood(page, not_mask);
+    flood(
+        page, [&](l_int32 x, l_int32 y) { return on_edge(x, y) && not_mask(x, y); }, not_mask);
     const auto near_page = [&](l_int32 x, l_int32 y) {
         return on_edge(x, y) || page[index(x - 1, y)] != 0 || page[index(x + 1, y)] != 0 ||
                page[index(x, y - 1)] != 0 || page[index(x, y + 1)] != 0;
@@ -430,15 +433,9 @@ FillResult normalise_fill(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw,
                (light_text ? v >= fill + kTextApart / 2 : v <= fill - kTextApart / 2);
     };
     std::vector<std::uint8_t> outside(static_cast<std::size_t>(bw) * bh, 0);
-    for (l_int32 y = by; y < by + bh; ++y) {
-        for (l_int32 x = bx; x < bx + bw; ++x) {
-            if (text_like(x, y) && near_page(x, y)) {
-                outside[index(x, y)] = 1;
-                stack.emplace_back(x, y);
-            }
-        }
-    }
-    flood(outside, text_like);
+    flood(
+        outside, [&](l_int32 x, l_int32 y) { return text_like(x, y) && near_page(x, y); },
+        text_like);
     for (l_int32 y = by; y < by + bh; ++y) {
         l_uint32* row = m.grey_row(y);
         for (l_int32 x = bx; x < bx + bw; ++x) {
