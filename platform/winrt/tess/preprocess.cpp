@@ -244,6 +244,24 @@ struct FillMask {
     }
 };
 
+// How many pixels of the mask within the box have each grey level, and how many there are.
+struct MaskLevels {
+    std::array<int, 256> counts{};
+    int total = 0;
+};
+MaskLevels mask_levels(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw, l_int32 bh) {
+    MaskLevels levels;
+    for (l_int32 y = by; y < by + bh; ++y) {
+        for (l_int32 x = bx; x < bx + bw; ++x) {
+            if (m.in_mask(x, y)) {
+                ++levels.counts[static_cast<std::size_t>(m.level(x, y))];
+                ++levels.total;
+            }
+        }
+    }
+    return levels;
+}
+
 // The fill's own colour just outside its mask: the ends of a pill-shaped button, which the
 // square brick of the mask does not reach into, and the rims of rounded shapes, where the fill
 // blends into the page. Left as they are, the engine reads them as "|" and "(", so they become
@@ -316,16 +334,7 @@ FillResult normalise_fill(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw,
     if (edge < 2 * bw * 8 / 10) {
         return FillResult::Mixed;
     }
-    std::array<int, 256> counts{};
-    int total = 0;
-    for (l_int32 y = by; y < by + bh; ++y) {
-        for (l_int32 x = bx; x < bx + bw; ++x) {
-            if (m.in_mask(x, y)) {
-                ++counts[static_cast<std::size_t>(m.level(x, y))];
-                ++total;
-            }
-        }
-    }
+    auto [counts, total] = mask_levels(m, bx, by, bw, bh);
     // The fill's own level is the most common one; most of the shape must be near it.
     const int fill = static_cast<int>(std::ranges::max_element(counts) - counts.begin());
     int flat = 0;
@@ -462,16 +471,7 @@ int normalise_fills(const FillMask& m, bool split);
 // text would be, so that the anti-aliased edges of its text close up with it.
 int split_by_level(const FillMask& m, l_int32 bx, l_int32 by, l_int32 bw, l_int32 bh) {
     constexpr int kLevels = 3;
-    std::array<int, 256> counts{};
-    int total = 0;
-    for (l_int32 y = by; y < by + bh; ++y) {
-        for (l_int32 x = bx; x < bx + bw; ++x) {
-            if (m.in_mask(x, y)) {
-                ++counts[static_cast<std::size_t>(m.level(x, y))];
-                ++total;
-            }
-        }
-    }
+    auto [counts, total] = mask_levels(m, bx, by, bw, bh);
     int normalised = 0;
     for (int i = 0; i < kLevels; ++i) {
         const auto peak = std::ranges::max_element(counts);
